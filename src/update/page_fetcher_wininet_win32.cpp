@@ -17,11 +17,6 @@ struct InternetHandleCloser {
 };
 using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
 
-std::wstring Wide(std::string_view gbk) {
-  const std::u16string utf16 = GbkToUtf16(gbk);
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
 struct WebAddress {
   bool secure = false;
   std::wstring host;
@@ -52,7 +47,8 @@ bool CrackAddress(const std::wstring& address, WebAddress& out) {
 
 std::string WinInetPageFetcher::Fetch(const std::string& address) {
   WebAddress web;
-  if (!CrackAddress(Wide(address), web)) return {};
+  const std::u16string wide = GbkToUtf16(address);
+  if (!CrackAddress(std::wstring(wide.begin(), wide.end()), web)) return {};
   const InternetHandle session(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session) return {};
   const InternetHandle connection(InternetConnectW(session.get(), web.host.c_str(), web.port, nullptr, nullptr,

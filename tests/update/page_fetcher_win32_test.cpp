@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "http_test_server_win32.h"
-#include "recording_update.h"
+#include "update_test_support.h"
 
 namespace lingqiao {
 namespace {
 
-// Pages are served as UTF-8, whatever this file's own narrow literals become.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 bool InUrlCache(const std::string& address) {
   const std::wstring wide(address.begin(), address.end());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_update.h"
+#include "update_test_support.h"
 #include "update/notice_address.h"
 
 namespace lingqiao {
@@ -14,8 +14,6 @@ constexpr char kAddress[] = "https://notice.test/lingqiao.html";
 // What the user sees in the update case (GBK, as the system keeps its texts).
 const std::string kNotice = "notice 更新提示: 软件有更新！请点击确定后打开下载地址";
 
-// Pages are served as UTF-8, whatever this file's own narrow literals become.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 Calls Check(const std::string& body, const std::string& address = kAddress) {
   TablePageFetcher fetcher;

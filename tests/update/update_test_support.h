@@ -1,5 +1,5 @@
-// A page fetcher that answers from a table and update actions that only write down what they
-// were asked, for the update notice's rules.
+// For the update notice's tests: a page fetcher that answers from a table, update actions that
+// only write down what they were asked, and pages written as UTF-8.
 #pragma once
 
 #include <map>
@@ -9,6 +9,9 @@
 #include "update/update_check.h"
 
 namespace lingqiao {
+
+// Pages are served as UTF-8, whatever the narrow literals of the tests become (GBK).
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 class TablePageFetcher final : public PageFetcher {
  public:

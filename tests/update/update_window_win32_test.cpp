@@ -1,5 +1,6 @@
 // The update notice's Windows actions where a user meets them: the real message box, the
 // shell, the main window's close, and the whole thread against a server of the test.
+// LINGQIAO_UPDATE_SHOT=FILE keeps the first box up until FILE exists, for a picture by hand.
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -15,6 +16,7 @@
 
 #include "http_test_server_win32.h"
 #include "text/encoding.h"
+#include "update_test_support.h"
 #include "update/update_actions_win32.h"
 #include "update/update_notice_win32.h"
 
@@ -24,7 +26,6 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 const wchar_t kMessage[] = L"软件有更新！请点击确定后打开下载地址";
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 std::string Gbk(const std::wstring& wide) { return Utf16ToGbk(std::u16string(wide.begin(), wide.end())); }
 
@@ -60,24 +61,26 @@ std::wstring TextOf(HWND w) {
   return text;
 }
 
+struct BoxSearch {
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
+  auto& s = *reinterpret_cast<BoxSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == L"#32770" && TextOf(w) == s.title) {
+    s.found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 // A top-level message box of this process with the given title, or null.
 HWND FindBox(const std::wstring& title) {
-  struct Search {
-    std::wstring title;
-    HWND found = nullptr;
-  } search{title};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == L"#32770" && TextOf(w) == s.title) {
-          s.found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  BoxSearch search{title};
+  EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
@@ -93,25 +96,24 @@ struct BoxContents {
   int icons = 0;  // icon controls that hold an icon
 };
 
+BOOL CALLBACK AddToContents(HWND w, LPARAM p) {
+  auto& c = *reinterpret_cast<BoxContents*>(p);
+  if (!IsWindowVisible(w)) return TRUE;
+  const std::wstring kind = ClassOf(w);
+  if (_wcsicmp(kind.c_str(), L"Button") == 0) c.buttonIds.push_back(GetDlgCtrlID(w));
+  if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      if (SendMessageW(w, STM_GETICON, 0, 0) != 0) ++c.icons;
+    } else if (!TextOf(w).empty()) {
+      c.texts.push_back(TextOf(w));
+    }
+  }
+  return TRUE;
+}
+
 BoxContents ContentsOf(HWND box) {
   BoxContents contents;
-  EnumChildWindows(
-      box,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto& c = *reinterpret_cast<BoxContents*>(p);
-        if (!IsWindowVisible(w)) return TRUE;
-        const std::wstring kind = ClassOf(w);
-        if (_wcsicmp(kind.c_str(), L"Button") == 0) c.buttonIds.push_back(GetDlgCtrlID(w));
-        if (_wcsicmp(kind.c_str(), L"Static") == 0) {
-          if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            if (SendMessageW(w, STM_GETICON, 0, 0) != 0) ++c.icons;
-          } else if (!TextOf(w).empty()) {
-            c.texts.push_back(TextOf(w));
-          }
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&contents));
+  EnumChildWindows(box, AddToContents, reinterpret_cast<LPARAM>(&contents));
   return contents;
 }
 
@@ -125,6 +127,7 @@ class TestWindow {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
     wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"LingqiaoUpdateTestWindow";
     RegisterClassW(&wc);
     hwnd = CreateWindowExW(0, wc.lpszClassName, L"墨茴灵桥", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400, 300,
@@ -164,6 +167,11 @@ class Probe {
   }
 
   std::wstring Path() const { return path_.wstring(); }
+  std::wstring FileUrl() const {
+    std::wstring url = L"file:///" + Path();
+    std::replace(url.begin(), url.end(), L'\\', L'/');
+    return url;
+  }
 
   // Processes started from the copy. A process started by ShellExecute exists once it returns.
   std::vector<DWORD> Running() const {
@@ -219,7 +227,6 @@ TEST(UpdateNoticeBox, NoOwnerOneOkButtonNoIconAndTheMainWindowStaysUsable) {
   EXPECT_FALSE(IsWindowEnabled(showerWindow.load()));
   EXPECT_TRUE(IsWindowEnabled(main.hwnd));
   if (const char* shot = getenv("LINGQIAO_UPDATE_SHOT")) {
-    // For a look by hand: `import` takes the picture while the test waits for the file.
     while (GetFileAttributesA(shot) == INVALID_FILE_ATTRIBUTES) Pump(200);
   }
   PressOk(box);
@@ -245,10 +252,8 @@ TEST(UpdateNoticeActions, AddressesThatAreNotWebAddressesNeverReachTheShell) {
   probe.Stop();
   ASSERT_TRUE(probe.Running().empty());
 
-  std::wstring fileUrl = L"file:///" + probe.Path();
-  std::replace(fileUrl.begin(), fileUrl.end(), L'\\', L'/');
   Win32UpdateActions actions(nullptr);
-  for (const std::wstring& address : {probe.Path(), L"\"" + probe.Path() + L"\"", fileUrl}) {
+  for (const std::wstring& address : {probe.Path(), L"\"" + probe.Path() + L"\"", probe.FileUrl()}) {
     actions.OpenAddress(Gbk(address));
     EXPECT_TRUE(probe.Running().empty()) << Gbk(address);
     probe.Stop();
@@ -257,8 +262,7 @@ TEST(UpdateNoticeActions, AddressesThatAreNotWebAddressesNeverReachTheShell) {
 
 TEST(UpdateNoticeThread, AnUpdateShowsTheNoticeThenClosesTheMainWindow) {
   Probe probe;
-  std::wstring fileUrl = L"file:///" + probe.Path();
-  std::replace(fileUrl.begin(), fileUrl.end(), L'\\', L'/');
+  const std::wstring fileUrl = probe.FileUrl();
   const std::u16string fileUrl16(fileUrl.begin(), fileUrl.end());
   // An error page that names a program as its download address.
   HttpTestServer server({HttpTestServer::Answer(
