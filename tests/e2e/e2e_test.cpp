@@ -180,6 +180,24 @@ TEST(EndToEnd, RunnerOnThreeDevicesWithOneAbsent) {
   }
 }
 
+TEST(EndToEnd, KeyboardTextIsTypedOnEachDeviceItsOwn) {
+  // With two devices connected, adb refuses a device line that names none.
+  SimulatedEmulators sim(2);
+  ASSERT_TRUE(sim.Ready());
+  const std::string script = (sim.Folder() / "typing.Wexil").string();
+  WriteWholeFile(script, "高级文本输入(你好 世界 & 'x' \"y\")\r\n");
+  std::string output;
+  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " --device " +
+                                  sim.Address(1) + " " + script,
+                              output);
+  EXPECT_EQ(code, 0) << output;
+  for (size_t d = 0; d < 2; ++d) {
+    const std::string port = std::to_string(sim.Ports()[d]);
+    EXPECT_EQ(sim.Effects(d),
+              (Lines{"{\"port\":" + port + ",\"text\":\"\xE4\xBD\xA0\xE5\xA5\xBD \xE4\xB8\x96\xE7\x95\x8C & 'x' \\\"y\\\"\"}"}));
+  }
+}
+
 TEST(EndToEnd, TheDemoScriptRunsThrough) {
   SimulatedEmulators sim(1);
   ASSERT_TRUE(sim.Ready());
