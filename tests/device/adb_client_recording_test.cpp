@@ -48,6 +48,21 @@ TEST(AdbClientLines, StartServerWithoutDriveOrFolder) {
   EXPECT_EQ(c.console->Lines(), (Lines{"cd ", "adb start-server", "adb version"}));
 }
 
+TEST(AdbClientLines, UseStartedServerNamesAdbAndStartsNothing) {
+  Client c;
+  const std::string path = "C:" + Sep() + "F" + Sep() + "adb.exe";
+  EXPECT_TRUE(c.adb->UseStartedServer(path));
+  EXPECT_EQ(c.console->Lines(), (Lines{"C:", "cd C:" + Sep() + "F" + Sep()}));
+  EXPECT_EQ(c.adb->GetAdbFileName(), "adb.exe");
+  EXPECT_EQ(c.adb->GetAdbPath(), path);
+  c.console->ClearLines();
+  c.adb->KeyEvent(3);
+  EXPECT_EQ(c.console->Lines(), (Lines{"adb -s 127.0.0.1:6555 shell input keyevent 3"}));
+
+  c.console->SetRunning(false);
+  EXPECT_FALSE(c.adb->UseStartedServer(path));
+}
+
 // A console whose version line comes only with its n-th read, as after a cold server start.
 struct LateVersionConsole : RecordingConsole {
   int reads = 0;

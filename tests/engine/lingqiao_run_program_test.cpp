@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -268,7 +269,12 @@ TEST_F(LingqiaoRunFakeAdb, ADeviceThatDoesNotConnectIsSkipped) {
   EXPECT_EQ(bad, (std::vector<std::string>{U("正在开启ADB服务"), U("开启ADB服务成功，开始连接"),
                                            U("连接模拟器端口：127.0.0.1:21503 失败")}));
   EXPECT_NE(r.err.find(U("127.0.0.1:21503：连接失败")), std::string::npos) << r.err;
-  EXPECT_FALSE(Called(fake_.ReadCalls(), {"-s", "127.0.0.1:21503", "shell", "input", "keyevent", "3"}));
+  const auto calls = fake_.ReadCalls();
+  EXPECT_FALSE(Called(calls, {"-s", "127.0.0.1:21503", "shell", "input", "keyevent", "3"}));
+  // One server for both devices, started once.
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const auto& call) { return call.size() == 2 && call[1] == "start-server"; }),
+            1);
 }
 
 TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {

@@ -59,7 +59,6 @@ struct Session {
   std::string address;
   DeviceReporter reporter;
   std::unique_ptr<AdbClient> adb;
-  int startAttempts = 0;  // each client its own, as each main window has its own
   State state = State::kPending;
   RunOutcome outcome;
 };
@@ -88,10 +87,20 @@ std::unique_ptr<AdbClient> MakeDryRunClient(const std::string& adbPath, const st
 }
 
 void RunDevice(Session& session, const std::string& script, const RunOptions& options,
-               bool several, StopFlag& stop, RunDisplay& display) {
-  if (!options.dryRun && !ConnectToEmulator(*session.adb, session.reporter, session.address)) {
-    session.state = Session::State::kNotConnected;
-    return;
+               bool several, SharedAdbStart& serverStart, StopFlag& stop, RunDisplay& display) {
+  if (!options.dryRun) {
+    if (!serverStart.Start(*session.adb, session.reporter)) {
+      session.state = Session::State::kAdbFailed;
+      return;
+    }
+    if (stop.load()) {
+      session.state = Session::State::kStopped;
+      return;
+    }
+    if (!ConnectToEmulator(*session.adb, session.reporter, session.address)) {
+      session.state = Session::State::kNotConnected;
+      return;
+    }
   }
   if (stop.load()) {
     session.state = Session::State::kStopped;
@@ -204,20 +213,9 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     sessions.push_back(std::move(session));
   }
 
-  // One server start after another: starts that overlap race for the server's port.
-  if (!options.dryRun) {
-    for (const auto& s : sessions) {
-      if (stop.load()) break;
-      if (!StartAdb(*s->adb, s->reporter, adbPath, s->startAttempts)) {
-        s->state = Session::State::kAdbFailed;
-      }
-    }
-    if (stop.load()) {
-      SummarizeStop(sessions, *display);
-      return {130, false};
-    }
-  }
-
+  // The server is started once, by whichever device comes first; the rest wait for it and
+  // then connect and run side by side.
+  auto serverStart = std::make_shared<SharedAdbStart>(adbPath);
   auto progress = std::make_shared<Progress>();
   auto text = std::make_shared<const std::string>(script.text);
   std::vector<std::thread> threads;
@@ -227,9 +225,9 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
       std::lock_guard<std::mutex> lock(progress->mutex);
       ++progress->running;
     }
-    threads.emplace_back([s, text, progress, display, options, several, &stop] {
+    threads.emplace_back([s, text, progress, display, serverStart, options, several, &stop] {
       try {
-        RunDevice(*s, *text, options, several, stop, *display);
+        RunDevice(*s, *text, options, several, *serverStart, stop, *display);
       } catch (...) {
         s->state = Session::State::kRan;
         s->outcome.end = RunOutcome::End::kFailed;
