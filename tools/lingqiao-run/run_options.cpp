@@ -94,6 +94,15 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.screenshot = value;
       continue;
     }
+    if (!TakeValue(args, i, "--junit", value, matched, error)) return false;
+    if (matched) {
+      if (value.empty()) {
+        error = "选项 --junit 的文件名为空";
+        return false;
+      }
+      options.junit = value;
+      continue;
+    }
     error = "未知选项：" + arg;
     return false;
   }
@@ -137,6 +146,11 @@ std::string UsageText() {
          "  --screenshot 文件  把运行结束时的截图保存为 PNG 文件。多个模拟器时，文件名主干后加\n"
          "                     “-”和地址（“:”写作“_”），例如 shot.png 成为\n"
          "                     shot-127.0.0.1_6555.png。截图为空时不写文件，只给出警告。\n"
+         "  --junit 文件       运行结束后写一份 JUnit XML 报告（UTF-8），供 CI 服务器读取：每个模拟器\n"
+         "                     一个 testsuite，以地址命名，其中一个 testcase 即本脚本；出错的行是\n"
+         "                     failure（带行号和该行文本），连接不上或 ADB 无法开启是 error，\n"
+         "                     按了 Ctrl-C 是 skipped；该模拟器的输出行放在 system-out 里，时间以秒\n"
+         "                     计。退出码不受影响。\n"
          "  --dry-run          试运行：不启动任何进程，不开启 ADB 服务，不连接；用记录控制台代替\n"
          "                     设备，延时不真的等待。每一行写入控制台的命令都以“> ”开头打印出来。\n"
          "                     其余与真实运行相同，所以“点击屏幕文本”会失败，如同屏幕上没有该文本。\n"
