@@ -68,13 +68,18 @@ std::string Suite(const JUnitSuite& s) {
   xml += "    <testcase" + Attribute("name", s.script) + Attribute("classname", s.address) +
          " time=\"" + seconds + "\"";
   if (const char* element = ElementOf(s.result)) {
-    xml += ">\n      <" + std::string(element) + Attribute("message", s.message);
+    const std::string tag = element;
+    xml += ">\n      <" + tag + Attribute("message", s.message);
     if (!s.type.empty()) xml += Attribute("type", s.type);
-    xml += ">" + XmlText(s.detail, false) + "</" + element + ">\n    </testcase>\n";
+    xml += ">";
+    xml += XmlText(s.detail, false);
+    xml += "</" + tag + ">\n    </testcase>\n";
   } else {
     xml += "/>\n";
   }
-  xml += "    <system-out>" + XmlText(s.log, false) + "</system-out>\n  </testsuite>\n";
+  xml += "    <system-out>";
+  xml += XmlText(s.log, false);
+  xml += "</system-out>\n  </testsuite>\n";
   return xml;
 }
 
