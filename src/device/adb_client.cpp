@@ -53,21 +53,34 @@ std::string AdbClient::DeviceHead(const std::string& program) const {
   return program + " -s " + QuoteForInterpreter(settings_.deviceAddress);
 }
 
-bool AdbClient::StartServer(std::string_view adbPath) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+bool AdbClient::EnterAdbFolder(std::string_view adbPath) {
   settings_.adbFileName = FileNameOf(adbPath, true);
   settings_.adbName = FileNameOf(adbPath, false);
   settings_.adbPath = std::string(adbPath);
-  const std::string folder = FolderOf(adbPath);
   // What an earlier attempt left in the pipe must not be taken for this one's answer.
   console_->Read();
+  bool written = true;
   // Only a path with a drive has one to switch to.
   if (adbPath.size() >= 2 && adbPath[1] == ':' && std::isalpha(static_cast<unsigned char>(adbPath[0]))) {
-    console_->Write(adbPath.substr(0, 2));
+    written = console_->Write(adbPath.substr(0, 2));
     clock_->Sleep(50);
   }
-  console_->Write("cd " + folder);
+  written = console_->Write("cd " + FolderOf(adbPath)) && written;
   clock_->Sleep(50);
+  return written;
+}
+
+bool AdbClient::UseStartedServer(std::string_view adbPath) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // The server is one for every adb program talking to its port; another client has started
+  // it, so what is left for this one is to name adb as that client does.
+  return EnterAdbFolder(adbPath);
+}
+
+bool AdbClient::StartServer(std::string_view adbPath) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const std::string folder = FolderOf(adbPath);
+  EnterAdbFolder(adbPath);
   console_->Write(settings_.adbName + " start-server");
   clock_->Sleep(kDefaultPauseMs);
   console_->Write(settings_.adbName + " version");

@@ -30,6 +30,10 @@ class AdbClient {
 
   // Server and connection.
   bool StartServer(std::string_view adbPath);
+  // For a client of an adb whose server another client has started already: takes adb's
+  // names and moves the console into adb's folder as StartServer does, and starts nothing.
+  // True when the lines reached the interpreter.
+  bool UseStartedServer(std::string_view adbPath);
   bool ConnectDevice();
   bool Connect(std::string& errorText);
   bool Connect();
@@ -88,6 +92,8 @@ class AdbClient {
   };
 
   std::string DeviceHead(const std::string& program) const;  // program + " -s " + address
+  // Sets adb's names from the path and writes the drive and folder change into the console.
+  bool EnterAdbFolder(std::string_view adbPath);
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
   std::string FetchDeviceFile(const std::string& makeLine, const std::string& remotePath,

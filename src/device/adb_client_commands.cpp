@@ -45,7 +45,9 @@ void AdbClient::InputTextByAdbKeyboard(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   Connect();
   // The single quotes of the line are the device's; only a quote inside the text needs more.
-  RunAdbCommand(settings_.adbName + " shell am broadcast -a ADB_INPUT_TEXT --es msg " +
+  // Named by its address like every other device line: without it adb refuses the line when
+  // two devices are connected, and with one emulator and a phone it picks either.
+  RunAdbCommand(DeviceHead(settings_.adbName) + " shell am broadcast -a ADB_INPUT_TEXT --es msg " +
                 QuoteForInterpreter("'" + EscapeInsideSingleQuotes(text) + "'"));
 }
 
@@ -119,7 +121,7 @@ std::string AdbClient::SetProp(std::string_view name, std::string_view value) {
 
 std::string AdbClient::ListProcesses() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TrimConsoleLines(RunAdbCommand("adb shell ps"));
+  return TrimConsoleLines(RunAdbCommand(DeviceHead("adb") + " shell ps"));
 }
 
 }  // namespace lingqiao

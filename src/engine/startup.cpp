@@ -24,6 +24,55 @@ bool StartAdb(AdbClient& adb, Reporter& reporter, std::string_view adbPath, int&
   return false;
 }
 
+namespace {
+
+// Passes the output lines on and keeps them, for the clients that come after.
+class KeepingReporter : public Reporter {
+ public:
+  KeepingReporter(Reporter& inner, std::vector<std::string>& kept) : inner_(inner), kept_(kept) {}
+  void AppendOutput(const std::string& line) override {
+    kept_.push_back(line);
+    inner_.AppendOutput(line);
+  }
+  void ShowHint(const std::string& text) override { inner_.ShowHint(text); }
+  void ShowRunState(const std::string& text) override { inner_.ShowRunState(text); }
+  void RefreshThumbnail(AdbClient& adb) override { inner_.RefreshThumbnail(adb); }
+
+ private:
+  Reporter& inner_;
+  std::vector<std::string>& kept_;
+};
+
+}  // namespace
+
+bool SharedAdbStart::Start(AdbClient& adb, Reporter& reporter) {
+  std::vector<std::string> lines;
+  bool started = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!tried_) {
+      tried_ = true;
+      KeepingReporter keeping(reporter, lines_);
+      started_ = StartAdb(adb, keeping, adbPath_, attempts_);
+      return started_;
+    }
+    lines = lines_;
+    started = started_;
+  }
+  // Outside the lock: the clients that come after take up adb side by side.
+  if (lines.empty()) return false;
+  const std::string last = lines.back();
+  lines.pop_back();
+  for (const std::string& line : lines) reporter.AppendOutput(line);
+  if (started && !adb.UseStartedServer(adbPath_)) {
+    // This client's own interpreter is not there to reach adb through.
+    reporter.AppendOutput("ADB开启失败");
+    return false;
+  }
+  reporter.AppendOutput(last);
+  return started;
+}
+
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address) {
   adb.SetDeviceAddress(address);
   if (adb.ConnectDevice()) {

@@ -2,8 +2,10 @@
 // attempts at most to start the adb server, then the connection to an emulator.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lingqiao {
 
@@ -25,6 +27,30 @@ std::string DefaultAdbPath();
 // "开启ADB服务成功，开始连接". The counter belongs to the caller (one per client), so a
 // later call after two failures does nothing and returns false.
 bool StartAdb(AdbClient& adb, Reporter& reporter, std::string_view adbPath, int& attempts);
+
+// One adb server start for all the clients of one adb program, each client with its own
+// console and device: the server and its port are one for all of them, and starts that
+// overlap race for that port. The first client to come starts the server with StartAdb (two
+// attempts at most); the others wait for that, then only take adb's names and folder
+// (AdbClient::UseStartedServer), so that their connections and runs can go side by side.
+// Every client's reporter gets the lines of that one start, as if it had started it itself.
+class SharedAdbStart {
+ public:
+  explicit SharedAdbStart(std::string adbPath) : adbPath_(std::move(adbPath)) {}
+  SharedAdbStart(const SharedAdbStart&) = delete;
+  SharedAdbStart& operator=(const SharedAdbStart&) = delete;
+
+  // True when the server runs and `adb` may use it.
+  bool Start(AdbClient& adb, Reporter& reporter);
+
+ private:
+  const std::string adbPath_;
+  std::mutex mutex_;  // held for the length of the one real start
+  bool tried_ = false;
+  bool started_ = false;
+  std::vector<std::string> lines_;  // what the real start reported
+  int attempts_ = 0;
+};
 
 // Sets the address, connects (the client makes its own repeated attempts) and reports
 // "连接成功！", the thumbnail and "连接成功：" + address as the hint; or

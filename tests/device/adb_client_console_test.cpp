@@ -163,7 +163,7 @@ TEST(AdbClientReal, ArgumentsArriveAsTheWordsIntended) {
       {"connect", addr},
       {"-s", addr, "shell", "input", "text", "'a b&c|d<e>f^g(h)\"i'\\''j%PATH%k%s!'"},
       {"connect", addr},
-      {"shell", "am", "broadcast", "-a", "ADB_INPUT_TEXT", "--es", "msg", "'\xE4\xBD\xA0\xE5\xA5\xBD it'\\''s'"},
+      {"-s", addr, "shell", "am", "broadcast", "-a", "ADB_INPUT_TEXT", "--es", "msg", "'\xE4\xBD\xA0\xE5\xA5\xBD it'\\''s'"},
       {"connect", addr},
       {"-s", addr, "shell", "input", "tap", "100", "200"},
       {"-s", addr, "shell", "pm", "clear", "'com.x&y'"},

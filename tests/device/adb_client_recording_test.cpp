@@ -48,6 +48,21 @@ TEST(AdbClientLines, StartServerWithoutDriveOrFolder) {
   EXPECT_EQ(c.console->Lines(), (Lines{"cd ", "adb start-server", "adb version"}));
 }
 
+TEST(AdbClientLines, UseStartedServerNamesAdbAndStartsNothing) {
+  Client c;
+  const std::string path = "C:" + Sep() + "F" + Sep() + "adb.exe";
+  EXPECT_TRUE(c.adb->UseStartedServer(path));
+  EXPECT_EQ(c.console->Lines(), (Lines{"C:", "cd C:" + Sep() + "F" + Sep()}));
+  EXPECT_EQ(c.adb->GetAdbFileName(), "adb.exe");
+  EXPECT_EQ(c.adb->GetAdbPath(), path);
+  c.console->ClearLines();
+  c.adb->KeyEvent(3);
+  EXPECT_EQ(c.console->Lines(), (Lines{"adb -s 127.0.0.1:6555 shell input keyevent 3"}));
+
+  c.console->SetRunning(false);
+  EXPECT_FALSE(c.adb->UseStartedServer(path));
+}
+
 // A console whose version line comes only with its n-th read, as after a cold server start.
 struct LateVersionConsole : RecordingConsole {
   int reads = 0;
@@ -143,9 +158,11 @@ TEST(AdbClientLines, DeviceCommands) {
       {"text", [](AdbClient& a) { a.InputText("hello%sworld"); }, {connect, head + " shell input text hello%sworld"}},
       {"text, blanks", [](AdbClient& a) { a.InputText("a b"); }, {connect, head + " shell input text 'a^\" ^\"b'"}},
       {"keyboard", [](AdbClient& a) { a.InputTextByAdbKeyboard("你好 world"); },
-       {connect, "adb shell am broadcast -a ADB_INPUT_TEXT --es msg '你好^\" ^\"world'"}},
+       {connect, head + " shell am broadcast -a ADB_INPUT_TEXT --es msg '你好^\" ^\"world'"}},
+      {"keyboard, quote and ampersand", [](AdbClient& a) { a.InputTextByAdbKeyboard("a&b'c"); },
+       {connect, head + " shell am broadcast -a ADB_INPUT_TEXT --es msg 'a^&b'\\''c'"}},
       {"keyboard, plain", [](AdbClient& a) { a.InputTextByAdbKeyboard("abc"); },
-       {connect, "adb shell am broadcast -a ADB_INPUT_TEXT --es msg 'abc'"}},
+       {connect, head + " shell am broadcast -a ADB_INPUT_TEXT --es msg 'abc'"}},
       {"remount", [](AdbClient& a) { a.RemountSystem(); },
        {headExe + " shell su -c  'mount -o remount,rw -t yaffs2 /dev/block/mtdblock3 /system' "}},
       {"clear", [](AdbClient& a) { a.ClearAppData("com.a.b"); }, {headExe + " shell pm clear com.a.b"}},
@@ -156,7 +173,7 @@ TEST(AdbClientLines, DeviceCommands) {
       {"packages", [](AdbClient& a) { a.ListPackages(); }, {head + " shell pm list packages"}},
       {"getprop", [](AdbClient& a) { a.GetProp("ro.x"); }, {"adb -s 127.0.0.1:6555 shell getprop ro.x"}},
       {"setprop", [](AdbClient& a) { a.SetProp("a.b", "1"); }, {"adb -s 127.0.0.1:6555 shell setprop a.b 1"}},
-      {"ps", [](AdbClient& a) { a.ListProcesses(); }, {"adb shell ps"}},
+      {"ps", [](AdbClient& a) { a.ListProcesses(); }, {"adb -s 127.0.0.1:6555 shell ps"}},
       {"size", [](AdbClient& a) {
          std::string w, h;
          a.GetScreenSize(w, h);

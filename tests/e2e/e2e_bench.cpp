@@ -1,12 +1,24 @@
-// A 50-line tap script through Debian's adb against the simulator, on 1 and on 8 devices at
-// once: wall time divided by the pauses the run asked for on each device. Above 1 is time the
-// run spent beyond its own pauses (adb, the console, the simulator, contention).
+// Runs through Debian's adb against the simulator.
+//
+// BM_TapScript: a 50-line tap script on 1 and on 8 clients at once, in this process: wall
+// time divided by the pauses the run asked for on each device. Above 1 is time the run spent
+// beyond its own pauses (adb, the console, the simulator, contention).
+//
+// BM_RunnerOnDevices: lingqiao-run as a user starts it, a 20-tap script on 1, 8, 32 and 64
+// simulated devices (one simulator serving every port, the adb server up before, as in the
+// demo): the program's whole wall time, start-up, connections and closing captures included,
+// and that time as a ratio to the run on one device. The table at the end gives the ratios
+// of this one benchmark run.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <thread>
 
 #include "device/adb_client.h"
+#include "device/file_system.h"
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "simulated_emulators.h"
@@ -54,7 +66,66 @@ void BM_TapScript(benchmark::State& state) {
 }
 BENCHMARK(BM_TapScript)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 
+// Mean wall seconds of lingqiao-run for each number of devices, in the order measured.
+std::map<int, std::pair<double, int>>& RunnerWalls() {
+  static std::map<int, std::pair<double, int>> walls;
+  return walls;
+}
+
+void BM_RunnerOnDevices(benchmark::State& state) {
+  const int devices = static_cast<int>(state.range(0));
+  SimulatedEmulators sim(devices);
+  if (!sim.Ready()) {
+    state.SkipWithError("the simulator did not start");
+    return;
+  }
+  const std::string script = (sim.Folder() / "taps.Wexil").string();
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "屏幕点击(" + std::to_string(100 + i) + ",200)\r\n";
+  WriteWholeFile(script, text);
+  std::string command = ProgramFolder() + "/lingqiao-run";
+  for (int d = 0; d < devices; ++d) command += " --device " + sim.Address(static_cast<size_t>(d));
+  command += " " + script + " >/dev/null 2>&1";
+  auto& [sum, count] = RunnerWalls()[devices];
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("lingqiao-run did not run every line on every device");
+      return;
+    }
+    sum += wall;
+    ++count;
+  }
+  const auto one = RunnerWalls().find(1);
+  if (one != RunnerWalls().end() && one->second.second > 0) {
+    state.counters["ratio_to_1_device"] = (sum / count) / (one->second.first / one->second.second);
+  }
+}
+BENCHMARK(BM_RunnerOnDevices)->Arg(1)->Arg(8)->Arg(32)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void PrintRunnerRatios() {
+  const auto& walls = RunnerWalls();
+  const auto one = walls.find(1);
+  if (one == walls.end() || one->second.second == 0) return;
+  const double base = one->second.first / one->second.second;
+  std::printf("\nlingqiao-run, 20 taps on each device: wall time as a ratio to 1 device (%.2f s)\n", base);
+  for (const auto& [devices, wall] : walls) {
+    if (wall.second == 0) continue;
+    const double mean = wall.first / wall.second;
+    std::printf("  %2d devices  %6.2f s  %5.3f\n", devices, mean, mean / base);
+  }
+}
+
 }  // namespace
 }  // namespace lingqiao
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  lingqiao::PrintRunnerRatios();
+  return 0;
+}

@@ -11,6 +11,7 @@
 #include "engine/reporter.h"
 #include "engine/script_line.h"
 #include "engine/script_runner.h"
+#include "junit_reader.h"
 #include "simulated_emulators.h"
 #include "text/encoding.h"
 
@@ -162,21 +163,77 @@ int RunProgram(const std::string& commandLine, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(EndToEnd, RunnerOnThreeDevicesWithOneAbsent) {
+TEST(EndToEnd, RunnerOnThreeDevicesWithOneAbsentAndItsReport) {
   SimulatedEmulators sim(2);
   ASSERT_TRUE(sim.Ready());
   const std::string script = (sim.Folder() / "taps.Wexil").string();
   WriteWholeFile(script, "屏幕点击(10,20)\r\n屏幕点击(30,40)\r\n");
+  const std::string report = (sim.Folder() / "report.xml").string();
   const std::string absent = "127.0.0.1:" + std::to_string(UnusedPort());
   std::string output;
-  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " --device " +
-                                  sim.Address(1) + " --device " + absent + " " + script,
+  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --junit " + report + " --device " + sim.Address(0) +
+                                  " --device " + sim.Address(1) + " --device " + absent + " " + script,
                               output);
   EXPECT_EQ(code, 1) << output;
   EXPECT_NE(output.find(absent), std::string::npos) << output;
+  std::string expected =
+      "testsuites errors=\"1\" failures=\"0\" name=\"lingqiao-run\" skipped=\"0\" tests=\"3\" time=<s>\n";
   for (size_t d = 0; d < 2; ++d) {
     const std::string port = std::to_string(sim.Ports()[d]);
     EXPECT_EQ(sim.Effects(d), (Lines{"{\"port\":" + port + ",\"tap\":[10,20]}", "{\"port\":" + port + ",\"tap\":[30,40]}"}));
+    const std::string address = sim.Address(d);
+    expected += "  testsuite errors=\"0\" failures=\"0\" name=\"" + address +
+                "\" skipped=\"0\" tests=\"1\" time=<s> timestamp=<t>\n"
+                "    testcase classname=\"" + address + "\" name=\"taps.Wexil\" time=<s> \"\"\n"
+                "    system-out \"正在开启ADB服务\\n开启ADB服务成功，开始连接\\n连接成功！\\n软件提示：连接成功：" +
+                address + "\\nSTART：开始执行代码\\nEND：代码执行完毕\"\n";
+  }
+  expected += "  testsuite errors=\"1\" failures=\"0\" name=\"" + absent +
+              "\" skipped=\"0\" tests=\"1\" time=<s> timestamp=<t>\n"
+              "    testcase classname=\"" + absent + "\" name=\"taps.Wexil\" time=<s>\n"
+              "      error message=\"连接失败，未运行\" type=\"connection\" \"连接模拟器端口：" + absent + " 失败\"\n"
+              "    system-out \"正在开启ADB服务\\n开启ADB服务成功，开始连接\\n连接模拟器端口：" + absent + " 失败\"\n";
+  EXPECT_EQ(testing::ReadJUnitReport(report), GbkToUtf8(expected));
+}
+
+TEST(EndToEnd, TheReportNamesTheFailingLine) {
+  SimulatedEmulators sim(1);
+  ASSERT_TRUE(sim.Ready());
+  const std::string script = (sim.Folder() / "menu.Wexil").string();
+  WriteWholeFile(script, "模拟按键(3)\r\n点击屏幕文本(<没有 & \"这个\">)\r\n模拟按键(4)\r\n");
+  const std::string report = (sim.Folder() / "report.xml").string();
+  std::string output;
+  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --junit=" + report + " --device " + sim.Address(0) +
+                                  " " + script,
+                              output);
+  EXPECT_EQ(code, 1) << output;
+  const std::string address = sim.Address(0);
+  EXPECT_EQ(testing::ReadJUnitReport(report),
+            GbkToUtf8("testsuites errors=\"0\" failures=\"1\" name=\"lingqiao-run\" skipped=\"0\" tests=\"1\" time=<s>\n"
+                      "  testsuite errors=\"0\" failures=\"1\" name=\"" + address +
+                      "\" skipped=\"0\" tests=\"1\" time=<s> timestamp=<t>\n"
+                      "    testcase classname=\"" + address + "\" name=\"menu.Wexil\" time=<s>\n"
+                      "      failure message=\"第2行代码运行出错：点击屏幕文本(<没有 & \\\"这个\\\">)\" type=\"line\" \"" +
+                      script + ":2: 点击屏幕文本(<没有 & \\\"这个\\\">)\"\n"
+                      "    system-out \"正在开启ADB服务\\n开启ADB服务成功，开始连接\\n连接成功！\\n软件提示：连接成功：" +
+                      address + "\\nSTART：开始执行代码\\n**错误：2行代码运行出错\\nEND：代码执行完毕\"\n"));
+}
+
+TEST(EndToEnd, KeyboardTextIsTypedOnEachDeviceItsOwn) {
+  // With two devices connected, adb refuses a device line that names none.
+  SimulatedEmulators sim(2);
+  ASSERT_TRUE(sim.Ready());
+  const std::string script = (sim.Folder() / "typing.Wexil").string();
+  WriteWholeFile(script, "高级文本输入(你好 世界 & 'x' \"y\")\r\n");
+  std::string output;
+  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " --device " +
+                                  sim.Address(1) + " " + script,
+                              output);
+  EXPECT_EQ(code, 0) << output;
+  for (size_t d = 0; d < 2; ++d) {
+    const std::string port = std::to_string(sim.Ports()[d]);
+    EXPECT_EQ(sim.Effects(d),
+              (Lines{"{\"port\":" + port + ",\"text\":\"\xE4\xBD\xA0\xE5\xA5\xBD \xE4\xB8\x96\xE7\x95\x8C & 'x' \\\"y\\\"\"}"}));
   }
 }
 

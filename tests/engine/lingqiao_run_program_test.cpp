@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "child_process_posix.h"
 #include "fake_adb_fixture.h"
+#include "junit_reader.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
@@ -84,7 +86,7 @@ void DropCapturePath(std::vector<std::string>& lines) {
 TEST_F(LingqiaoRun, HelpExplainsAndExitsZero) {
   const ChildResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* word : {"--device", "--adb", "--screenshot", "--dry-run", "130"}) {
+  for (const char* word : {"--device", "--adb", "--screenshot", "--junit", "--dry-run", "130"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   EXPECT_NE(r.out.find(U("用法：")), std::string::npos);
@@ -268,11 +270,18 @@ TEST_F(LingqiaoRunFakeAdb, ADeviceThatDoesNotConnectIsSkipped) {
   EXPECT_EQ(bad, (std::vector<std::string>{U("正在开启ADB服务"), U("开启ADB服务成功，开始连接"),
                                            U("连接模拟器端口：127.0.0.1:21503 失败")}));
   EXPECT_NE(r.err.find(U("127.0.0.1:21503：连接失败")), std::string::npos) << r.err;
-  EXPECT_FALSE(Called(fake_.ReadCalls(), {"-s", "127.0.0.1:21503", "shell", "input", "keyevent", "3"}));
+  const auto calls = fake_.ReadCalls();
+  EXPECT_FALSE(Called(calls, {"-s", "127.0.0.1:21503", "shell", "input", "keyevent", "3"}));
+  // One server for both devices, started once.
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const auto& call) { return call.size() == 2 && call[1] == "start-server"; }),
+            1);
 }
 
 TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
-  const ChildResult r = Run({"--adb", Adb(), Script("a.Wexil", "延时(60000)\r\n模拟按键(3)\r\n")},
+  const fs::path report = folder_ / "report.xml";
+  const ChildResult r = Run({"--adb", Adb(), "--junit", report.string(),
+                             Script("a.Wexil", "延时(60000)\r\n模拟按键(3)\r\n")},
                             30000, [](const std::string& out) {
                               return out.find(U("START：")) != std::string::npos ? SIGINT : 0;
                             });
@@ -283,6 +292,22 @@ TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
   EXPECT_FALSE(Called(calls, {"-s", kAddress, "shell", "input", "keyevent", "3"}));
   EXPECT_FALSE(Called(calls, {"kill-server"}));  // the server stays
   EXPECT_NE(r.err.find("Ctrl-C"), std::string::npos);
+  // The report still comes, the run skipped where it stood.
+  EXPECT_NE(testing::ReadJUnitReport(report.string())
+                .find(U("      skipped message=\"已中断（Ctrl-C）：停在第1行：延时(60000)\" \"\"\n")),
+            std::string::npos);
+}
+
+TEST_F(LingqiaoRun, AScriptThatCannotBeReadIsAnErrorOnEveryDeviceOfTheReport) {
+  const fs::path report = folder_ / "report.xml";
+  const ChildResult r = Run({"--junit", report.string(), "--device", kAddress, "--device", "127.0.0.1:21503",
+                             (folder_ / "missing.Wexil").string()});
+  EXPECT_EQ(r.exitCode, 2);
+  const std::string read = testing::ReadJUnitReport(report.string());
+  const std::string error = "      error message=\"" + U("无法读取脚本文件 ") + (folder_ / "missing.Wexil").string() +
+                            "\" type=\"script\" \"\"\n";
+  EXPECT_NE(read.find(U("testsuites errors=\"2\" failures=\"0\"")), std::string::npos) << read;
+  EXPECT_NE(read.find(error), std::string::npos) << read;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@ lingqiao_add_test(lingqiao_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/run_options_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/script_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/run_display_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/junit_report_test.cpp
   LIBS lingqiao_run_lib lingqiao_gbk_literals)
+target_compile_definitions(lingqiao_run_tests PRIVATE LINGQIAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # The program itself, run as a user runs it (POSIX: the test starts it as a child process).
 if(NOT WIN32)
@@ -12,6 +14,6 @@ if(NOT WIN32)
             ${CMAKE_CURRENT_LIST_DIR}/child_process_posix.cpp
     LIBS lingqiao_text lingqiao_fake_adb_fixture lingqiao_gbk_literals)
   target_compile_definitions(lingqiao_run_program_tests PRIVATE
-    LINGQIAO_RUN_PROGRAM="$<TARGET_FILE:lingqiao-run>")
+    LINGQIAO_RUN_PROGRAM="$<TARGET_FILE:lingqiao-run>" LINGQIAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(lingqiao_run_program_tests lingqiao-run lingqiao-console)
 endif()

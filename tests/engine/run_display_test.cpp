@@ -42,6 +42,12 @@ TEST(RunDisplay, SeveralDevicesNameTheirDevice) {
   display.OutputLine(1, "END：代码执行完毕");
   display.RunState(0, "代码运行完成");
   EXPECT_EQ(sink.out, "[127.0.0.1:21503] END：代码执行完毕\n[127.0.0.1:6555] 运行状态：代码运行完成\n");
+  // Each device keeps its own log for the report: no prefix, no run states.
+  display.Hint(0, "连接成功：127.0.0.1:6555");
+  display.ConsoleLine(0, "adb connect 127.0.0.1:6555");
+  display.OutputLine(0, "START：开始执行代码");
+  EXPECT_EQ(display.DeviceLog(0), "软件提示：连接成功：127.0.0.1:6555\n> adb connect 127.0.0.1:6555\nSTART：开始执行代码");
+  EXPECT_EQ(display.DeviceLog(1), "END：代码执行完毕");
 }
 
 // On a terminal the status lines stay below the output: each new output line goes above them

@@ -15,12 +15,14 @@ TEST(ParseRunOptions, AcceptsEveryOption) {
   RunOptions options;
   std::string error;
   ASSERT_TRUE(ParseRunOptions({"--device", "127.0.0.1:6555", "--device=127.0.0.1:21503",
-                               "--adb", adb, "--screenshot=shot.png", "--dry-run", "a.Wexil"},
+                               "--adb", adb, "--screenshot=shot.png", "--junit", "report.xml",
+                               "--dry-run", "a.Wexil"},
                               options, error))
       << error;
   EXPECT_EQ(options.devices, (std::vector<std::string>{"127.0.0.1:6555", "127.0.0.1:21503"}));
   EXPECT_EQ(options.adbPath, adb);
   EXPECT_EQ(options.screenshot, "shot.png");
+  EXPECT_EQ(options.junit, "report.xml");
   EXPECT_TRUE(options.dryRun);
   EXPECT_EQ(options.script, "a.Wexil");
 }
@@ -51,6 +53,8 @@ TEST(ParseRunOptions, RefusesBadCommandLines) {
       {"--adb", "/usr/bin/adb-29", "a.Wexil"},   // not adb's file name
       {"--adb", "/usr/bin/", "a.Wexil"},
       {"--screenshot", "", "a.Wexil"},
+      {"--junit=", "a.Wexil"},
+      {"a.Wexil", "--junit"},
   };
   for (const auto& args : cases) {
     RunOptions options;

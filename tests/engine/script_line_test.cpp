@@ -81,7 +81,7 @@ const std::vector<LineCase>& ExecuteCases() {
       {"文本输入(hello)", true, {"$C", "$D shell input text hello"}},
       {"高级文本输入(hello)",
        true,
-       {"$C", "adb shell am broadcast -a ADB_INPUT_TEXT --es msg 'hello'"}},
+       {"$C", "$D shell am broadcast -a ADB_INPUT_TEXT --es msg 'hello'"}},
       {"清除应用数据(com.example)", true, {"$F shell pm clear com.example"}},
       {"卸载应用(com.example)", true, {"$D shell pm uninstall com.example"}},
       {"执行命令(adb devices)", true, {"adb devices"}},

@@ -15,6 +15,7 @@
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"
+#include "junit_report.h"
 #include "program_host.h"
 #include "run_display.h"
 #include "script_file.h"
@@ -59,9 +60,14 @@ struct Session {
   std::string address;
   DeviceReporter reporter;
   std::unique_ptr<AdbClient> adb;
-  int startAttempts = 0;  // each client its own, as each main window has its own
   State state = State::kPending;
   RunOutcome outcome;
+  // Set before the device's thread starts.
+  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+  std::chrono::system_clock::time_point beganAt = std::chrono::system_clock::now();
+  // Set by the thread before it marks itself done (under Progress::mutex).
+  std::chrono::steady_clock::time_point ended;
+  bool done = false;
 };
 
 // What the device threads share with the main thread; kept alive by every thread, so a
@@ -88,10 +94,20 @@ std::unique_ptr<AdbClient> MakeDryRunClient(const std::string& adbPath, const st
 }
 
 void RunDevice(Session& session, const std::string& script, const RunOptions& options,
-               bool several, StopFlag& stop, RunDisplay& display) {
-  if (!options.dryRun && !ConnectToEmulator(*session.adb, session.reporter, session.address)) {
-    session.state = Session::State::kNotConnected;
-    return;
+               bool several, SharedAdbStart& serverStart, StopFlag& stop, RunDisplay& display) {
+  if (!options.dryRun) {
+    if (!serverStart.Start(*session.adb, session.reporter)) {
+      session.state = Session::State::kAdbFailed;
+      return;
+    }
+    if (stop.load()) {
+      session.state = Session::State::kStopped;
+      return;
+    }
+    if (!ConnectToEmulator(*session.adb, session.reporter, session.address)) {
+      session.state = Session::State::kNotConnected;
+      return;
+    }
   }
   if (stop.load()) {
     session.state = Session::State::kStopped;
@@ -178,9 +194,87 @@ void SummarizeStop(const std::vector<std::shared_ptr<Session>>& sessions, RunDis
   display.Warning(text);
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point from,
+                    std::chrono::steady_clock::time_point to = std::chrono::steady_clock::now()) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The report's view of one device. A device whose thread had not ended (let go after a stop)
+// is read only for what was fixed before the thread began.
+JUnitSuite SuiteOf(const Session& s, bool finished, const RunOptions& options,
+                   const RunDisplay& display, int device) {
+  JUnitSuite suite;
+  suite.address = s.address;
+  suite.script = std::string(FileNamePart(options.script));
+  suite.log = display.DeviceLog(device);
+  suite.began = s.beganAt;
+  suite.seconds = SecondsSince(s.began, finished ? s.ended : std::chrono::steady_clock::now());
+  using Result = JUnitSuite::Result;
+  if (!finished) {
+    suite.result = Result::kSkipped;
+    suite.message = "已中断（Ctrl-C）：未运行完";
+    return suite;
+  }
+  switch (s.state) {
+    case Session::State::kAdbFailed:
+      suite.result = Result::kError;
+      suite.type = "adb";
+      suite.message = "ADB服务未能开启，未运行";
+      suite.detail = "ADB开启失败：" + s.adb->GetAdbPath();
+      break;
+    case Session::State::kNotConnected:
+      suite.result = Result::kError;
+      suite.type = "connection";
+      suite.message = "连接失败，未运行";
+      suite.detail = "连接模拟器端口：" + s.address + " 失败";
+      break;
+    case Session::State::kRan:
+      if (s.outcome.end == RunOutcome::End::kFailed) {
+        const std::string number = std::to_string(s.outcome.lineNumber);
+        suite.result = Result::kFailed;
+        suite.type = "line";
+        suite.message = "第" + number + "行代码运行出错：" + s.outcome.lineText;
+        suite.detail = options.script + ":" + number + ": " + s.outcome.lineText;
+      }
+      break;
+    case Session::State::kStopped:
+      suite.result = Result::kSkipped;
+      suite.message = "已中断（Ctrl-C）";
+      if (s.outcome.lineNumber > 0) {
+        suite.message += "：停在第" + std::to_string(s.outcome.lineNumber) + "行：" + s.outcome.lineText;
+      }
+      break;
+    case Session::State::kPending:
+      suite.result = Result::kSkipped;
+      suite.message = "未运行";
+      break;
+  }
+  return suite;
+}
+
+// Writes the report when one was asked for; a file that cannot be written is warned about and
+// leaves the exit code as it is.
+void WriteReport(const std::vector<JUnitSuite>& suites, const RunOptions& options, double seconds,
+                 RunDisplay& display) {
+  if (options.junit.empty()) return;
+  if (!WriteWholeFile(options.junit, JUnitXml(suites, seconds))) {
+    display.Warning("警告：无法写入 JUnit 报告 " + options.junit);
+  }
+}
+
+void WriteReport(const std::vector<std::shared_ptr<Session>>& sessions, const std::vector<bool>& finished,
+                 const RunOptions& options, double seconds, RunDisplay& display) {
+  std::vector<JUnitSuite> suites;
+  for (size_t i = 0; i < sessions.size(); ++i) {
+    suites.push_back(SuiteOf(*sessions[i], finished[i], options, display, static_cast<int>(i)));
+  }
+  WriteReport(suites, options, seconds, display);
+}
+
 }  // namespace
 
 HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop) {
+  const auto began = std::chrono::steady_clock::now();
   std::vector<std::string> addresses = options.devices;
   if (addresses.empty()) addresses.emplace_back(kDefaultEmulatorAddress);
   const bool several = addresses.size() > 1;
@@ -188,6 +282,19 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
 
   if (!IsReadableFile(options.script)) {
     display->Warning("错误：无法读取脚本文件 " + options.script);
+    // The CI server still learns why every device has no result.
+    std::vector<JUnitSuite> suites;
+    for (const std::string& address : addresses) {
+      JUnitSuite suite;
+      suite.address = address;
+      suite.script = std::string(FileNamePart(options.script));
+      suite.result = JUnitSuite::Result::kError;
+      suite.type = "script";
+      suite.message = "无法读取脚本文件 " + options.script;
+      suite.began = std::chrono::system_clock::now();
+      suites.push_back(std::move(suite));
+    }
+    WriteReport(suites, options, SecondsSince(began), *display);
     return {2, false};
   }
   const PreparedScript script = PrepareScript(ReadWholeFile(options.script));
@@ -204,20 +311,9 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     sessions.push_back(std::move(session));
   }
 
-  // One server start after another: starts that overlap race for the server's port.
-  if (!options.dryRun) {
-    for (const auto& s : sessions) {
-      if (stop.load()) break;
-      if (!StartAdb(*s->adb, s->reporter, adbPath, s->startAttempts)) {
-        s->state = Session::State::kAdbFailed;
-      }
-    }
-    if (stop.load()) {
-      SummarizeStop(sessions, *display);
-      return {130, false};
-    }
-  }
-
+  // The server is started once, by whichever device comes first; the rest wait for it and
+  // then connect and run side by side.
+  auto serverStart = std::make_shared<SharedAdbStart>(adbPath);
   auto progress = std::make_shared<Progress>();
   auto text = std::make_shared<const std::string>(script.text);
   std::vector<std::thread> threads;
@@ -227,14 +323,18 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
       std::lock_guard<std::mutex> lock(progress->mutex);
       ++progress->running;
     }
-    threads.emplace_back([s, text, progress, display, options, several, &stop] {
+    s->began = std::chrono::steady_clock::now();
+    s->beganAt = std::chrono::system_clock::now();
+    threads.emplace_back([s, text, progress, display, serverStart, options, several, &stop] {
       try {
-        RunDevice(*s, *text, options, several, stop, *display);
+        RunDevice(*s, *text, options, several, *serverStart, stop, *display);
       } catch (...) {
         s->state = Session::State::kRan;
         s->outcome.end = RunOutcome::End::kFailed;
       }
+      s->ended = std::chrono::steady_clock::now();
       std::lock_guard<std::mutex> lock(progress->mutex);
+      s->done = true;
       --progress->running;
       progress->changed.notify_all();
     });
@@ -247,19 +347,25 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   if (stop.load()) {
     const bool ended =
         progress->changed.wait_for(lock, kStopGrace, [&] { return progress->running == 0; });
+    std::vector<bool> finished;
+    for (const auto& s : sessions) finished.push_back(s->done);
     lock.unlock();
     if (!ended) {
       for (std::thread& t : threads) t.detach();
       display->Warning("已中断（Ctrl-C）：所有运行已结束，ADB服务仍在运行。");
+      WriteReport(sessions, finished, options, SecondsSince(began), *display);
       return {130, true};
     }
     for (std::thread& t : threads) t.join();
     SummarizeStop(sessions, *display);
+    WriteReport(sessions, finished, options, SecondsSince(began), *display);
     return {130, false};
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
-  return {Summarize(sessions, *display), false};
+  const int exitCode = Summarize(sessions, *display);
+  WriteReport(sessions, std::vector<bool>(sessions.size(), true), options, SecondsSince(began), *display);
+  return {exitCode, false};
 }
 
 }  // namespace lingqiao

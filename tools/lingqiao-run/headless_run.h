@@ -1,5 +1,5 @@
-// lingqiao-run's work: start adb through each device's own client in turn, then connect and
-// run the script on every device at once, and sum up.
+// lingqiao-run's work: on every device at once, start adb (the server once for all of them),
+// connect and run the script; then sum up.
 #pragma once
 
 #include "engine/script_line.h"

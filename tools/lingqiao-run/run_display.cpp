@@ -20,7 +20,8 @@ RunDisplay::RunDisplay(TextSink& sink, std::vector<std::string> addresses)
       addresses_(std::move(addresses)),
       several_(addresses_.size() > 1),
       live_(sink.Live()),
-      states_(addresses_.size()) {}
+      states_(addresses_.size()),
+      logs_(addresses_.size()) {}
 
 std::string RunDisplay::Prefix(int device) const {
   return several_ ? "[" + addresses_[static_cast<size_t>(device)] + "] " : std::string();
@@ -70,15 +71,30 @@ void RunDisplay::EmitErr(const std::string& text) {
   if (redraw) DrawBlock();
 }
 
+void RunDisplay::Keep(int device, const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string& log = logs_[static_cast<size_t>(device)];
+  if (!log.empty()) log += '\n';
+  log += line;
+}
+
+std::string RunDisplay::DeviceLog(int device) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return logs_[static_cast<size_t>(device)];
+}
+
 void RunDisplay::OutputLine(int device, const std::string& line) {
+  Keep(device, line);
   EmitOut(Prefix(device) + line + "\n");
 }
 
 void RunDisplay::Hint(int device, const std::string& text) {
+  Keep(device, "软件提示：" + text);
   EmitOut(Prefix(device) + "软件提示：" + text + "\n");
 }
 
 void RunDisplay::ConsoleLine(int device, const std::string& line) {
+  Keep(device, "> " + line);
   EmitOut(Prefix(device) + "> " + line + "\n");
 }
 

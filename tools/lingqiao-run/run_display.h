@@ -25,10 +25,14 @@ class RunDisplay {
 
   // The status line of one device, as it is drawn (GBK).
   std::string StatusLine(int device) const;
+  // The lines written for one device so far (output, hints, console lines; not the run
+  // states, which are a panel), without the device's prefix, joined by "\n".
+  std::string DeviceLog(int device) const;
 
  private:
   std::string Prefix(int device) const;
   std::string StatusText(int device) const;  // with mutex_ held
+  void Keep(int device, const std::string& line);
   void EmitOut(const std::string& text);
   void EmitErr(const std::string& text);
   void EraseBlock();
@@ -40,6 +44,7 @@ class RunDisplay {
   const bool live_;
   mutable std::mutex mutex_;
   std::vector<std::string> states_;
+  std::vector<std::string> logs_;
   bool blockDrawn_ = false;
 };
 

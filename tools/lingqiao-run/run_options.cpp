@@ -94,6 +94,15 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.screenshot = value;
       continue;
     }
+    if (!TakeValue(args, i, "--junit", value, matched, error)) return false;
+    if (matched) {
+      if (value.empty()) {
+        error = "选项 --junit 的文件名为空";
+        return false;
+      }
+      options.junit = value;
+      continue;
+    }
     error = "未知选项：" + arg;
     return false;
   }
@@ -130,13 +139,18 @@ std::string UsageText() {
          "选项：\n"
          "  --device 地址      在这个地址的模拟器上运行，默认 127.0.0.1:6555（天天模拟器）。\n"
          "                     可重复给出，在多个模拟器上同时运行同一个脚本：每个模拟器有自己的\n"
-         "                     adb 客户端、控制台和开启次数；ADB 服务依次开启，连接与运行并行。\n"
+         "                     adb 客户端和控制台；ADB 服务只开启一次，连接与运行并行。\n"
          "                     连接不上的模拟器照常报告并跳过。\n"
          "  --adb 路径         使用的 adb，默认为本程序所在文件夹" + sep + "Orvane" + sep + adbName + "。\n"
          "                     文件名必须是 " + adbName + "：有些命令行写的是固定的 adb。\n"
          "  --screenshot 文件  把运行结束时的截图保存为 PNG 文件。多个模拟器时，文件名主干后加\n"
          "                     “-”和地址（“:”写作“_”），例如 shot.png 成为\n"
          "                     shot-127.0.0.1_6555.png。截图为空时不写文件，只给出警告。\n"
+         "  --junit 文件       运行结束后写一份 JUnit XML 报告（UTF-8），供 CI 服务器读取：每个模拟器\n"
+         "                     一个 testsuite，以地址命名，其中一个 testcase 即本脚本；出错的行是\n"
+         "                     failure（带行号和该行文本），连接不上或 ADB 无法开启是 error，\n"
+         "                     按了 Ctrl-C 是 skipped；该模拟器的输出行放在 system-out 里，时间以秒\n"
+         "                     计。退出码不受影响。\n"
          "  --dry-run          试运行：不启动任何进程，不开启 ADB 服务，不连接；用记录控制台代替\n"
          "                     设备，延时不真的等待。每一行写入控制台的命令都以“> ”开头打印出来。\n"
          "                     其余与真实运行相同，所以“点击屏幕文本”会失败，如同屏幕上没有该文本。\n"

@@ -11,6 +11,7 @@ struct RunOptions {
   std::vector<std::string> devices;  // in the order given; empty means the default address
   std::string adbPath;               // empty means the adb beside the program
   std::string screenshot;            // empty means no file
+  std::string junit;                 // the JUnit report's file; empty means none
   std::string script;
   bool dryRun = false;
   bool help = false;
