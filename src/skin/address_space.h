@@ -34,11 +34,12 @@ class AddressSpace {
   // nullptr otherwise.
   virtual std::uint8_t* Memory(Address base, std::size_t size) = 0;
 
-  // A system library by file name, loaded and kept; 0 when it cannot be loaded.
-  virtual Address LoadLibrary(const char* name) = 0;
-  // A library's export by name or by ordinal; 0 when it has none.
-  virtual Address GetProcAddress(Address library, const char* name) = 0;
-  virtual Address GetProcAddressByOrdinal(Address library, std::uint16_t ordinal) = 0;
+  // A system library by file name (LoadLibraryA), loaded and kept; 0 when it cannot be
+  // loaded.
+  virtual Address OpenLibrary(const char* name) = 0;
+  // A library's export by name or by ordinal (GetProcAddress); 0 when it has none.
+  virtual Address LibraryFunction(Address library, const char* name) = 0;
+  virtual Address LibraryFunctionByOrdinal(Address library, std::uint16_t ordinal) = 0;
 
   // The address at which code of this space sees `length` bytes of ours (texts and data
   // handed to a callee).

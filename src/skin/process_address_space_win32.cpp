@@ -46,15 +46,15 @@ class ProcessSpace final : public AddressSpace {
     return start;
   }
 
-  Address LoadLibrary(const char* name) override {
+  Address OpenLibrary(const char* name) override {
     return reinterpret_cast<std::uintptr_t>(LoadLibraryA(name));
   }
 
-  Address GetProcAddress(Address library, const char* name) override {
+  Address LibraryFunction(Address library, const char* name) override {
     return reinterpret_cast<std::uintptr_t>(::GetProcAddress(Module(library), name));
   }
 
-  Address GetProcAddressByOrdinal(Address library, std::uint16_t ordinal) override {
+  Address LibraryFunctionByOrdinal(Address library, std::uint16_t ordinal) override {
     return reinterpret_cast<std::uintptr_t>(::GetProcAddress(Module(library), MAKEINTRESOURCEA(ordinal)));
   }
 

@@ -60,9 +60,9 @@ class SimulatedAddressSpace final : public AddressSpace {
   Address Allocate(Address preferred, std::size_t size) override;
   bool Release(Address base) override;
   std::uint8_t* Memory(Address base, std::size_t size) override;
-  Address LoadLibrary(const char* name) override;
-  Address GetProcAddress(Address library, const char* name) override;
-  Address GetProcAddressByOrdinal(Address library, std::uint16_t ordinal) override;
+  Address OpenLibrary(const char* name) override;
+  Address LibraryFunction(Address library, const char* name) override;
+  Address LibraryFunctionByOrdinal(Address library, std::uint16_t ordinal) override;
   Address HostAddress(const void* bytes, std::size_t length) override;
   Address Call(Address function, const CallArguments& arguments) override;
 
