@@ -1,9 +1,6 @@
 // Flat borders for edits, lists and trees, and combo boxes with a flat frame and arrow.
 #include "skin_library.h"
 
-// After windows.h, which it builds on.
-#include <commctrl.h>
-
 namespace lingqiao::skin {
 namespace {
 

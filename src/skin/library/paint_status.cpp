@@ -2,9 +2,6 @@
 // column headers.
 #include "skin_library.h"
 
-// After windows.h, which it builds on.
-#include <commctrl.h>
-
 namespace lingqiao::skin {
 namespace {
 

@@ -2,21 +2,12 @@
 // with the accent along its top, the page framed by a thin line.
 #include "skin_library.h"
 
-// After windows.h, which it builds on.
-#include <commctrl.h>
-
 namespace lingqiao::skin {
 namespace {
 
-// The tab control's image list is drawn with comctl32's own routine, found in the copy the
-// control itself was made by, so that the library needs no import of comctl32.
 void DrawTabImage(HWND hwnd, HDC dc, int image, int x, int y) {
-  using DrawFunction = BOOL(WINAPI*)(HIMAGELIST, int, HDC, int, int, UINT);
   HIMAGELIST list = reinterpret_cast<HIMAGELIST>(SendMessageW(hwnd, TCM_GETIMAGELIST, 0, 0));
-  HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-  if (!list || !comctl) return;
-  auto draw = reinterpret_cast<DrawFunction>(reinterpret_cast<void*>(GetProcAddress(comctl, "ImageList_Draw")));
-  if (draw) draw(list, image, dc, x, y, ILD_TRANSPARENT);
+  if (list) ImageList_Draw(list, image, dc, x, y, ILD_TRANSPARENT);
 }
 
 void PaintTabs(HWND hwnd, HDC target, int hot) {

@@ -1,16 +1,18 @@
 // Opacity and a soft shadow for top-level windows. The shadow is a layered window of its
 // own, just below its window in the z-order, that the mouse passes through; its picture is
 // the shadow colour with an alpha that fades out over twice the depth.
+#include "shadow_picture.h"
 #include "skin_library.h"
 
 namespace lingqiao::skin {
 namespace {
 
 constexpr wchar_t kShadowClass[] = L"LingqiaoSkinShadow";
-ATOM g_shadowClass;
+ATOM g_shadowClass;       // registered by this copy of the library
+bool g_shadowClassReady;  // registered, by this copy or by another one loaded beside it
 
 bool RegisterShadowClass() {
-  if (g_shadowClass) return true;
+  if (g_shadowClassReady) return true;
   WNDCLASSEXW wc = {};
   wc.cbSize = sizeof wc;
   // The system's own procedure: nothing of ours runs for the shadow.
@@ -18,40 +20,43 @@ bool RegisterShadowClass() {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kShadowClass;
   g_shadowClass = RegisterClassExW(&wc);
-  return g_shadowClass != 0;
+  // The class runs no code of ours, so a class of this name from another copy serves as well.
+  g_shadowClassReady = g_shadowClass != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return g_shadowClassReady;
+}
+
+// A soft shadow needs a desktop that blends translucent windows with what lies below them.
+// Windows 8 and later always do; Windows Vista and 7 when the desktop composes windows; Wine
+// answers that it does not, and without a compositing window manager it would show the
+// shadow as a hard black frame. Before Vista (no dwmapi.dll) the system blends layered
+// windows itself. LINGQIAO_SKIN_COMPOSED=1 or 0 says it for the desktop at hand (Wine under
+// a compositing window manager, tests).
+bool DesktopBlends() {
+  if (g_theme.composition != 0) return g_theme.composition > 0;
+  wchar_t said[4];
+  bool blends;
+  if (GetEnvironmentVariableW(L"LINGQIAO_SKIN_COMPOSED", said, 4) == 1) {
+    blends = said[0] == L'1';
+  } else if (HMODULE dwm = LoadLibraryW(L"dwmapi.dll")) {
+    using Query = HRESULT(WINAPI*)(BOOL*);
+    auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+    BOOL enabled = FALSE;
+    blends = query && SUCCEEDED(query(&enabled)) && enabled;
+  } else {
+    blends = true;
+  }
+  g_theme.composition = blends ? 1 : -1;
+  return blends;
 }
 
 bool WantsShadow(WindowRecord* r) {
   return g_theme.active && g_theme.shadowOn && g_theme.shadowDepth > 0 && IsWindowVisible(r->hwnd) &&
-         !IsIconic(r->hwnd) && !IsZoomed(r->hwnd);
-}
-
-// Premultiplied pixels: the alpha falls off with the squared distance from the window's
-// edge, as a smooth bump reaching 0 at `spread`.
-void FillShadow(unsigned int* pixels, int width, int height, int spread, int offset, COLORREF colour) {
-  const int left = spread, top = spread - offset, right = width - spread, bottom = height - spread - offset;
-  const int maxAlpha = 70;
-  const long long spread2 = 1LL * spread * spread;
-  const int red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
-  for (int y = 0; y < height; ++y) {
-    const int dy = y < top ? top - y : y >= bottom ? y - bottom + 1 : 0;
-    for (int x = 0; x < width; ++x) {
-      const int dx = x < left ? left - x : x >= right ? x - right + 1 : 0;
-      unsigned int pixel = 0;
-      const long long d2 = 1LL * dx * dx + 1LL * dy * dy;
-      if ((dx || dy) && d2 < spread2) {
-        const long long falloff = spread2 - d2;  // (1 - t)^2 with t = d2 / spread2
-        const int alpha = static_cast<int>(maxAlpha * falloff / spread2 * falloff / spread2);
-        pixel = static_cast<unsigned int>(alpha) << 24 | (red * alpha / 255) << 16 | (green * alpha / 255) << 8 |
-                (blue * alpha / 255);
-      }
-      pixels[y * width + x] = pixel;
-    }
-  }
+         !IsIconic(r->hwnd) && !IsZoomed(r->hwnd) && DesktopBlends();
 }
 
 bool PaintShadow(WindowRecord* r, const RECT& window, int spread, int offset) {
-  const int width = window.right - window.left + 2 * spread, height = window.bottom - window.top + 2 * spread;
+  const int width = window.right - window.left + 2 * spread;
+  const int height = window.bottom - window.top + 2 * spread + offset;
   if (width <= 0 || height <= 0) return false;
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -66,9 +71,11 @@ bool PaintShadow(WindowRecord* r, const RECT& window, int spread, int offset) {
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   bool done = false;
   if (memory && bitmap && bits) {
-    FillShadow(static_cast<unsigned int*>(bits), width, height, spread, offset, Colour(kShadow));
+    const COLORREF colour = Colour(kShadow);
+    const uint32_t rgb = uint32_t(GetRValue(colour)) << 16 | uint32_t(GetGValue(colour)) << 8 | GetBValue(colour);
+    FillShadowPicture(static_cast<uint32_t*>(bits), width, height, spread, offset, rgb, 70);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    POINT position = {window.left - spread, window.top - spread + offset};
+    POINT position = {window.left - spread, window.top - spread};
     SIZE size = {width, height};
     POINT origin = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -109,7 +116,7 @@ void UpdateShadow(WindowRecord* r) {
     r->shadowDepth = g_theme.shadowDepth;
   }
   // Just below its window, moved along with it; never activated.
-  SetWindowPos(r->shadow, r->hwnd, window.left - spread, window.top - spread + offset, 0, 0,
+  SetWindowPos(r->shadow, r->hwnd, window.left - spread, window.top - spread, 0, 0,
                SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
 }
 
@@ -125,6 +132,7 @@ void DestroyShadow(WindowRecord* r) {
 void UnregisterShadowClass() {
   if (g_shadowClass) UnregisterClassW(kShadowClass, GetModuleHandleW(nullptr));
   g_shadowClass = 0;
+  g_shadowClassReady = false;
 }
 
 void ApplyAero(WindowRecord* r) {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+// After windows.h, which it builds on.
+#include <commctrl.h>
+
 #include "skin_format.h"
 
 namespace lingqiao::skin {
@@ -20,10 +23,11 @@ enum class Kind : unsigned char {
   kComboBox,
 };
 
-// One skinned window. Kept as a window property and in a list of all of them.
+// One skinned window. Kept as a window property and in a list of all of them. Our
+// procedure sits in the window's chain of subclasses (SetWindowSubclass), which lets it be
+// taken out again whatever was put in front of it later.
 struct WindowRecord {
   HWND hwnd;
-  WNDPROC original;      // the procedure our subclass passes messages on to
   Kind kind;
   bool created;          // its WM_CREATE has run (or it existed when the skin came)
   bool topLevel;         // has a caption: opacity and shadow apply
@@ -45,6 +49,7 @@ struct Theme {
   int opacity;                 // 255: opaque
   int shadowDepth;             // 0: none
   bool shadowOn;
+  int composition;             // whether the desktop blends translucent windows: 0 not yet asked, 1 yes, -1 no
 };
 
 extern Theme g_theme;
@@ -77,7 +82,8 @@ void FinishSkinning(WindowRecord* r);
 void RedrawSkinned(WindowRecord* r);
 
 // skin_proc.cpp: the subclass procedure.
-LRESULT CALLBACK SkinWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK SkinWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR record);
+inline constexpr UINT_PTR kSubclassId = 0x4C51;  // "LQ"
 
 // paint_*.cpp
 LRESULT ButtonMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp);

@@ -52,6 +52,10 @@ LRESULT ContainerMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
       SetMenuInfo(reinterpret_cast<HMENU>(wp), &info);
       break;
     }
+    case WM_DWMCOMPOSITIONCHANGED:
+      g_theme.composition = 0;  // asked again
+      if (r->topLevel) UpdateShadow(r);
+      break;
     case WM_WINDOWPOSCHANGED:
     case WM_SHOWWINDOW:
     case WM_SIZE: {
@@ -65,9 +69,8 @@ LRESULT ContainerMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-LRESULT CALLBACK SkinWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  WindowRecord* r = RecordOf(hwnd);
-  if (!r) return DefWindowProcW(hwnd, msg, wp, lp);  // cannot happen while our procedure is in place
+LRESULT CALLBACK SkinWindowProc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR record) {
+  WindowRecord* r = reinterpret_cast<WindowRecord*>(record);
   switch (msg) {
     case WM_CREATE: {
       const LRESULT result = CallOriginal(r, msg, wp, lp);

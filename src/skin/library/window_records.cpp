@@ -2,9 +2,6 @@
 // subclass procedure in front of its own.
 #include "skin_library.h"
 
-// After windows.h, which it builds on.
-#include <commctrl.h>
-
 namespace lingqiao::skin {
 namespace {
 
@@ -106,9 +103,7 @@ WindowRecord* SkinWindow(HWND hwnd, bool existing) {
     HeapFree(GetProcessHeap(), 0, r);
     return nullptr;
   }
-  r->original = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SkinWindowProc)));
-  if (!r->original) {
+  if (!SetWindowSubclass(hwnd, SkinWindowProc, kSubclassId, reinterpret_cast<DWORD_PTR>(r))) {
     RemovePropW(hwnd, kRecordProperty);
     HeapFree(GetProcessHeap(), 0, r);
     return nullptr;
@@ -118,9 +113,11 @@ WindowRecord* SkinWindow(HWND hwnd, bool existing) {
   return r;
 }
 
-// Undoes everything for one window: its procedure (when ours is still the one in front),
-// its push button style, its opacity, its shadow, the property. The record is freed.
+// Undoes everything for one window: our subclass, its push button style, its opacity, its
+// shadow, the property. The record is freed.
 static void Unskin(WindowRecord* r, bool destroying) {
+  // Our procedure leaves first, so that it does not see the changes below.
+  RemoveWindowSubclass(r->hwnd, SkinWindowProc, kSubclassId);
   if (!destroying) {
     if (r->kind == Kind::kPushButton) {
       const LONG style = GetWindowLongW(r->hwnd, GWL_STYLE);
@@ -128,9 +125,6 @@ static void Unskin(WindowRecord* r, bool destroying) {
     }
     if (r->layeredByUs) {
       SetWindowLongW(r->hwnd, GWL_EXSTYLE, GetWindowLongW(r->hwnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
-    }
-    if (GetWindowLongPtrW(r->hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc)) {
-      SetWindowLongPtrW(r->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(r->original));
     }
     InvalidateRect(r->hwnd, nullptr, TRUE);
   }
@@ -141,16 +135,10 @@ static void Unskin(WindowRecord* r, bool destroying) {
 }
 
 LRESULT CallOriginal(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
-  WNDPROC original = r->original;
   HWND hwnd = r->hwnd;
-  if (msg == WM_NCDESTROY) {
-    // The window's last message: the record goes first, so that nothing after it finds it.
-    if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinWindowProc)) {
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-    }
-    Unskin(r, true);
-  }
-  return CallWindowProcW(original, hwnd, msg, wp, lp);
+  // The window's last message: the record goes first, so that nothing after it finds it.
+  if (msg == WM_NCDESTROY) Unskin(r, true);
+  return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 void ForEachRecord(void (*visit)(WindowRecord*, void*), void* context) {
