@@ -48,6 +48,25 @@ bool BufferedPaint::Begin(HDC targetDc, const RECT& paintArea) {
   return true;
 }
 
+void BufferedPaint::BeginClient(HWND hwnd, HDC targetDc, COLORREF background) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Begin(targetDc, client);
+  FillSolid(dc, client, background);
+}
+
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wp, void (*paint)(HWND, HDC, void*), void* context) {
+  if (msg == WM_PAINT && !wp) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    paint(hwnd, dc, context);
+    EndPaint(hwnd, &ps);
+  } else {
+    paint(hwnd, reinterpret_cast<HDC>(wp), context);
+  }
+  return 0;
+}
+
 void BufferedPaint::Finish() {
   if (!bitmap) return;
   BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc, area.left, area.top, SRCCOPY);

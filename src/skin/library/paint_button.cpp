@@ -46,6 +46,32 @@ void RepaintNow(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE
 
 bool IsPushType(UINT type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
 
+// Like the system's group box, the frame runs through the middle of the caption line and
+// the inside is left to the parent's background.
+void PaintGroupBox(HWND hwnd, HDC dc, void*) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
+  wchar_t text[kTextCapacity];
+  const int length = WindowText(hwnd, text, kTextCapacity);
+  TEXTMETRICW metrics;
+  GetTextMetricsW(dc, &metrics);
+  RECT frame = client;
+  frame.top += metrics.tmHeight / 2;
+  RoundFrame(dc, frame, Colour(kGroupBorder), 0, 8, false);
+  if (length > 0) {
+    RECT caption = {client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
+    DrawTextW(dc, text, -1, &caption, DT_SINGLELINE | DT_CALCRECT);
+    caption.right += 8;
+    FillSolid(dc, caption, Colour(kWindow));
+    caption.left += 4;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Colour(IsWindowEnabled(hwnd) ? kGroupText : kButtonDisabledText));
+    DrawTextW(dc, text, -1, &caption, DT_SINGLELINE);
+  }
+  SelectObject(dc, oldFont);
+}
+
 }  // namespace
 
 LRESULT ButtonMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
@@ -165,35 +191,8 @@ LRESULT GroupBoxMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = r->hwnd;
   switch (msg) {
     case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      PAINTSTRUCT ps;
-      HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
-      wchar_t text[kTextCapacity];
-      const int length = WindowText(hwnd, text, kTextCapacity);
-      TEXTMETRICW metrics;
-      GetTextMetricsW(dc, &metrics);
-      // Like the system's group box, the frame runs through the middle of the caption line
-      // and the inside is left to the parent's background.
-      RECT frame = client;
-      frame.top += metrics.tmHeight / 2;
-      RoundFrame(dc, frame, Colour(kGroupBorder), 0, 8, false);
-      if (length > 0) {
-        RECT caption = {client.left + 8, client.top, client.right - 8, client.top + metrics.tmHeight};
-        DrawTextW(dc, text, -1, &caption, DT_SINGLELINE | DT_CALCRECT);
-        caption.right += 8;
-        FillSolid(dc, caption, Colour(kWindow));
-        caption.left += 4;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, Colour(IsWindowEnabled(hwnd) ? kGroupText : kButtonDisabledText));
-        DrawTextW(dc, text, -1, &caption, DT_SINGLELINE);
-      }
-      SelectObject(dc, oldFont);
-      if (msg == WM_PAINT) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PRINTCLIENT:
+      return PaintMessage(hwnd, msg, wp, PaintGroupBox, nullptr);
     case WM_ENABLE:
     case WM_SETTEXT:
     case WM_SETFONT:

@@ -52,13 +52,11 @@ bool HasOwnerDrawnPanel(HWND hwnd, int parts) {
   return false;
 }
 
-void PaintStatusBar(HWND hwnd, HDC target) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+void PaintStatusBar(HWND hwnd, HDC target, void*) {
   BufferedPaint paint;
-  paint.Begin(target, client);
+  paint.BeginClient(hwnd, target, Colour(kStatusBar));
   HDC dc = paint.dc;
-  FillSolid(dc, client, Colour(kStatusBar));
+  const RECT client = paint.area;
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Colour(kStatusText));
@@ -97,13 +95,11 @@ void PaintStatusBar(HWND hwnd, HDC target) {
   paint.Finish();
 }
 
-void PaintHeader(HWND hwnd, HDC target) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+void PaintHeader(HWND hwnd, HDC target, void*) {
   BufferedPaint paint;
-  paint.Begin(target, client);
+  paint.BeginClient(hwnd, target, Colour(kWindow));
   HDC dc = paint.dc;
-  FillSolid(dc, client, Colour(kWindow));
+  const RECT client = paint.area;
   const RECT line = {client.left, client.bottom - 1, client.right, client.bottom};
   FillSolid(dc, line, Colour(kBorder));
   HGDIOBJ oldFont = SelectObject(dc, ControlFont(hwnd));
@@ -148,12 +144,7 @@ LRESULT StatusBarMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
     const int parts = static_cast<int>(SendMessageW(hwnd, SB_GETPARTS, 0, 0));
     if (HasOwnerDrawnPanel(hwnd, parts < kMaxParts ? parts : kMaxParts)) return CallOriginal(r, msg, wp, lp);
-    PAINTSTRUCT ps;
-    const bool own = msg == WM_PAINT && !wp;
-    HDC dc = own ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
-    PaintStatusBar(hwnd, dc);
-    if (own) EndPaint(hwnd, &ps);
-    return 0;
+    return PaintMessage(hwnd, msg, wp, PaintStatusBar, nullptr);
   }
   if (msg == WM_ERASEBKGND) return 1;
   return CallOriginal(r, msg, wp, lp);
@@ -162,12 +153,7 @@ LRESULT StatusBarMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT HeaderMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = r->hwnd;
   if ((msg == WM_PAINT || msg == WM_PRINTCLIENT) && !HasOwnerDrawnColumn(hwnd)) {
-    PAINTSTRUCT ps;
-    const bool own = msg == WM_PAINT && !wp;
-    HDC dc = own ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wp);
-    PaintHeader(hwnd, dc);
-    if (own) EndPaint(hwnd, &ps);
-    return 0;
+    return PaintMessage(hwnd, msg, wp, PaintHeader, nullptr);
   }
   if (msg == WM_ERASEBKGND) return 1;
   return CallOriginal(r, msg, wp, lp);

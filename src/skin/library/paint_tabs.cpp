@@ -10,13 +10,12 @@ void DrawTabImage(HWND hwnd, HDC dc, int image, int x, int y) {
   if (list) ImageList_Draw(list, image, dc, x, y, ILD_TRANSPARENT);
 }
 
-void PaintTabs(HWND hwnd, HDC target, int hot) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+void PaintTabs(HWND hwnd, HDC target, void* record) {
+  const int hot = static_cast<WindowRecord*>(record)->hotItem;
   BufferedPaint paint;
-  paint.Begin(target, client);
+  paint.BeginClient(hwnd, target, Colour(kWindow));
   HDC dc = paint.dc;
-  FillSolid(dc, client, Colour(kWindow));
+  const RECT client = paint.area;
   const int count = static_cast<int>(SendMessageW(hwnd, TCM_GETITEMCOUNT, 0, 0));
   const int selected = static_cast<int>(SendMessageW(hwnd, TCM_GETCURSEL, 0, 0));
   int stripBottom = client.top;
@@ -87,16 +86,9 @@ void InvalidateStrip(HWND hwnd) {
 LRESULT TabMessage(WindowRecord* r, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = r->hwnd;
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = wp ? reinterpret_cast<HDC>(wp) : BeginPaint(hwnd, &ps);
-      PaintTabs(hwnd, dc, r->hotItem);
-      if (!wp) EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-      PaintTabs(hwnd, reinterpret_cast<HDC>(wp), r->hotItem);
-      return 0;
+      return PaintMessage(hwnd, msg, wp, PaintTabs, r);
     case WM_ERASEBKGND:
       return 1;
     case WM_MOUSEMOVE: {

@@ -112,8 +112,13 @@ struct BufferedPaint {
   HBITMAP bitmap, oldBitmap;
   RECT area;
   bool Begin(HDC target, const RECT& area);
+  // The whole client area of `hwnd`, filled with `background` to start with.
+  void BeginClient(HWND hwnd, HDC target, COLORREF background);
   void Finish();
 };
+// WM_PAINT (its own paint DC, or the DC some controls pass in wParam) and WM_PRINTCLIENT
+// (the DC in wParam), both drawn by `paint`.
+LRESULT PaintMessage(HWND hwnd, UINT msg, WPARAM wp, void (*paint)(HWND hwnd, HDC dc, void* context), void* context);
 // Copies up to `capacity - 1` characters of the window's text; always terminated.
 int WindowText(HWND hwnd, wchar_t* text, int capacity);
 bool ClassIs(const wchar_t* className, const wchar_t* wanted);
