@@ -20,4 +20,20 @@ int32_t TextToInt(std::string_view text);
 // UTF-8 text, read up to its first zero byte, as GBK.
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// The text between the first openMarker at or after startPosition and the next closeMarker
+// after it, exactly as it stands (nothing trimmed); empty when either marker is missing or
+// empty. In both markers "#引号" stands for a double quote. Positions count bytes from 1; a
+// startPosition of 1 or less searches from the beginning. A marker matches only at a character
+// boundary, counted from the beginning of the text, never from the second byte of a double-byte
+// character. ignoreCase folds the ASCII letters of single-byte characters only.
+std::string TextBetween(std::string_view text, std::string_view openMarker, std::string_view closeMarker,
+                        int startPosition = 0, bool ignoreCase = false);
+
+// Standard Base64 (A-Z a-z 0-9 + /) decoded to bytes, after removing every ASCII space and
+// full-width space (A1A1), then every CR LF pair. A final group may end in one or two "=".
+// Anything else, a character outside the alphabet (lone CR, lone LF and tabs included), a "="
+// before the end, or a length that is not a multiple of four, makes the text malformed:
+// the result is then empty, as for the empty text.
+std::string Base64Decode(std::string_view text);
+
 }  // namespace lingqiao

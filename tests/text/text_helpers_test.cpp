@@ -65,5 +65,102 @@ TEST(Utf8ToAnsi, ConvertsUpToTheFirstZero) {
   EXPECT_EQ(Utf8ToAnsi(""), "");
 }
 
+TEST(TextBetween, Table) {
+  struct Case {
+    std::string text, open, close;
+    int start;
+    bool ignoreCase;
+    std::string value;
+  } cases[] = {
+      {"ab[x]cd[/x]ef", "[x]", "[/x]", 0, false, "cd"},
+      {"ab[x][/x]ef", "[x]", "[/x]", 0, false, ""},
+      {"ab[x]cd", "[x]", "[/x]", 0, false, ""},             // no close marker
+      {"ab cd[/x]", "[x]", "[/x]", 0, false, ""},           // no open marker
+      {"[/x]ab[x]cd", "[x]", "[/x]", 0, false, ""},         // close marker only before the open one
+      {"[/x]ab[x]cd[/x]", "[x]", "[/x]", 0, false, "cd"},
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", 0, false, "1"},   // the first open marker counts
+      {"[x]a[x]b[/x]c[/x]", "[x]", "[/x]", 0, false, "a[x]b"},
+      {"[x] 1.0\r\n[/x]", "[x]", "[/x]", 0, false, " 1.0\r\n"},  // nothing trimmed
+      {"页面[软件版本]2.0[/软件版本]尾", "[软件版本]", "[/软件版本]", 0, false, "2.0"},
+      {"[x]v[/x]", "", "[/x]", 0, false, ""},               // an empty marker is never found
+      {"[x]v[/x]", "[x]", "", 0, false, ""},
+      {"", "[x]", "[/x]", 0, false, ""},
+      // Positions count bytes from 1; 1 or less is the beginning.
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", -5, false, "1"},
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", 1, false, "1"},
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", 2, false, "2"},
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", 9, false, "2"},
+      {"[x]1[/x][x]2[/x]", "[x]", "[/x]", 10, false, ""},
+      {"[x]1[/x]", "[x]", "[/x]", 1000, false, ""},
+      // "#引号" in a marker stands for a double quote.
+      {"<a href=\"http://h/\">", "href=#引号", "#引号>", 0, false, "http://h/"},
+      // A marker never matches from the second byte of a double-byte character: 0x81 0x40 is
+      // one character whose second byte is '@'.
+      {"\x81@[a]@[b]", "@[", "]", 0, false, "b"},
+      {"<a\x81@>b@>", "<", "@>", 0, false, "a\x81@>b"},
+      {"x\x81@[a]", "@[", "]", 3, false, ""},               // a start inside a character moves past it
+      {"[x]ab\x81", "[x]", "\x81@", 0, false, ""},          // a lone lead byte at the end
+      // Letter case: ASCII letters only, and never the second byte of a double-byte character
+      // (0x81 0x41 and 0x81 0x61 are two different characters).
+      {"[X]v[/x]", "[x]", "[/X]", 0, true, "v"},
+      {"[X]v[/x]", "[x]", "[/X]", 0, false, ""},
+      {"\x81\x41=v;", "\x81\x61=", ";", 0, true, ""},
+      {"\x81\x61=v;", "\x81\x61=", ";", 0, true, "v"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextBetween(c.text, c.open, c.close, c.start, c.ignoreCase), c.value)
+        << c.text << " | " << c.open << " | " << c.close << " from " << c.start;
+  }
+}
+
+TEST(Base64Decode, TheStoredUpdateMessageGivesItsThirtySixBytes) {
+  const std::string message = Base64Decode("yO28/tPQuPzQwqOhx+u147v3yLe2qLrztPK/qs/C1Ni12Na3");
+  EXPECT_EQ(message, "软件有更新！请点击确定后打开下载地址");
+  EXPECT_EQ(message.size(), 36u);
+}
+
+TEST(Base64Decode, Table) {
+  struct Case {
+    std::string text, bytes;
+  } cases[] = {
+      {"", ""},
+      {"TWFu", "Man"},
+      {"TWE=", "Ma"},       // one padding character: two bytes
+      {"TQ==", "M"},        // two: one byte
+      {"AP8=", std::string("\x00\xFF", 2)},
+      {"+/+/", "\xFB\xFF\xBF"},
+      // Blanks and CR LF pairs go first; spaces before the pairs, so CR space LF is a pair too.
+      {" TW Fu ", "Man"},
+      {"TW　Fu", "Man"},     // full-width space
+      {"TW\r\nFu\r\n", "Man"},
+      {"TW\r \nFu", "Man"},
+      // Malformed: empty, never a partial result.
+      {"TW\nFu", ""},       // lone LF
+      {"TW\rFu", ""},       // lone CR
+      {"TW\tFu", ""},
+      {"TW!u", ""},
+      {"TW、u", ""},        // a double-byte character
+      {"TWF", ""},          // length not a multiple of four
+      {"TWFuTQ", ""},
+      {"T===", ""},
+      {"====", ""},
+      {"TQ==TWFu", ""},     // padding before the end
+      {"TW=u", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Base64Decode(c.text), c.bytes) << c.text;
+}
+
+TEST(Base64Decode, EveryByteValueAcrossCrLfLines) {
+  const std::string text =
+      "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4\r\n"
+      "OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3Bx\r\n"
+      "cnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmq\r\n"
+      "q6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj\r\n"
+      "5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w==\r\n";
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(Base64Decode(text), all);
+}
+
 }  // namespace
 }  // namespace lingqiao
