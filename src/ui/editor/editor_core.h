@@ -7,7 +7,8 @@
 // published numbers and meanings: wParam and lParam as Scintilla takes them (a text is a
 // pointer to its bytes, cast to the integer type), and the answer as Scintilla gives it; 0 for
 // a message it does not know. The window hands every SCI_ message to it unchanged, so a
-// caller that drives a core directly gets what SendMessage to the window would give.
+// caller that drives a core directly gets what SendMessage to the window would give; only the
+// few messages about pixels on screen (the view group of sci_messages.h) are the window's.
 #pragma once
 
 #include <cstddef>

@@ -133,6 +133,7 @@ void EditorView::Timer(UINT_PTR id) {
 
 void EditorView::ButtonUp(POINT at) {
   const bool dragging = drag_ != Drag::kNone;
+  if (dragging) ExtendDragTo(at);  // the selection ends where the button came up
   drag_ = Drag::kNone;
   KillTimer(hwnd_, kDragTimer);
   if (dragging && GetCapture() == hwnd_) ReleaseCapture();

@@ -28,36 +28,42 @@ const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const 
 }  // namespace
 
 const EditorView::StyleFont& EditorView::FontOf(int style) {
-  StyleFont& entry = fonts_[static_cast<uint8_t>(style)];
-  if (entry.font) return entry;
+  int& index = styleFont_[static_cast<uint8_t>(style)];
+  if (index >= 0) return fonts_[static_cast<size_t>(index)];
   const EditorLooks& looks = core_.looks();
-  LOGFONTW font{};
-  HDC screen = GetDC(nullptr);
-  font.lfHeight = -MulDiv(looks.Size(style), GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = DEFAULT_QUALITY;
   const std::u16string face = Utf8ToUtf16(looks.Font(style));
-  wcsncpy(font.lfFaceName, Wide(face), LF_FACESIZE - 1);
-  entry.font = CreateFontIndirectW(&font);
-  HGDIOBJ old = SelectObject(measureDc_, entry.font ? entry.font : GetStockObject(DEFAULT_GUI_FONT));
+  const int size = looks.Size(style);
+  for (size_t i = 0; i < fonts_.size(); ++i) {
+    if (fonts_[i].face == face && fonts_[i].size == size) {
+      index = static_cast<int>(i);
+      return fonts_[i];
+    }
+  }
+  LOGFONTW logical{};
+  HDC screen = GetDC(nullptr);
+  logical.lfHeight = -MulDiv(size, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  logical.lfWeight = FW_NORMAL;
+  logical.lfCharSet = DEFAULT_CHARSET;
+  logical.lfQuality = DEFAULT_QUALITY;
+  face.copy(reinterpret_cast<char16_t*>(logical.lfFaceName), LF_FACESIZE - 1);
+  StyleFont font;
+  font.face = face;
+  font.size = size;
+  font.font = CreateFontIndirectW(&logical);
+  if (!font.font) font.font = CreateFontW(logical.lfHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"");
+  HGDIOBJ old = SelectObject(measureDc_, font.font);
   TEXTMETRICW metrics{};
   GetTextMetricsW(measureDc_, &metrics);
   SelectObject(measureDc_, old);
-  entry.ascent = metrics.tmAscent;
-  entry.descent = metrics.tmDescent;
-  if (!entry.font) entry.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  return entry;
+  font.ascent = metrics.tmAscent;
+  font.descent = metrics.tmDescent;
+  fonts_.push_back(std::move(font));
+  index = static_cast<int>(fonts_.size() - 1);
+  return fonts_.back();
 }
 
-void EditorView::DropFonts() {
-  HGDIOBJ stock = GetStockObject(DEFAULT_GUI_FONT);
-  for (StyleFont& entry : fonts_) {
-    if (entry.font && entry.font != stock) DeleteObject(entry.font);
-    entry = StyleFont{};
-  }
-}
+void EditorView::ForgetStyleFonts() { styleFont_.fill(-1); }
 
 void EditorView::MeasureLines() {
   int ascent = 1, descent = 0;

@@ -18,6 +18,7 @@ HCURSOR SystemCursor(LPSTR id) { return LoadCursorW(nullptr, reinterpret_cast<LP
 
 EditorView::EditorView(HWND hwnd) : hwnd_(hwnd), clipboard_(hwnd) {
   measureDc_ = CreateCompatibleDC(nullptr);
+  styleFont_.fill(-1);
   core_.SetClipboard(&clipboard_);
   core_.SetMeasure(this);
 }
@@ -25,12 +26,24 @@ EditorView::EditorView(HWND hwnd) : hwnd_(hwnd), clipboard_(hwnd) {
 EditorView::~EditorView() {
   core_.SetMeasure(nullptr);
   core_.SetClipboard(nullptr);
-  DropFonts();
+  for (const StyleFont& font : fonts_) DeleteObject(font.font);
   if (measureDc_) DeleteDC(measureDc_);
   if (reverseArrow_) DestroyCursor(reverseArrow_);
 }
 
 LRESULT EditorView::Sci(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const Document& doc = core_.document();
+  const auto pos = std::min<size_t>(static_cast<size_t>(std::max<LPARAM>(lParam, 0)), doc.Length());
+  switch (msg) {
+    case sci::kPositionFromPoint:
+      return static_cast<LRESULT>(PositionAt({static_cast<LONG>(static_cast<int>(wParam)), static_cast<LONG>(lParam)}));
+    case sci::kGetFirstVisibleLine: return static_cast<LRESULT>(topLine_);
+    case sci::kPointXFromPosition: return TextLeft() - xOffset_ + XOfPosition(pos);
+    case sci::kPointYFromPosition:
+      return (static_cast<LRESULT>(doc.LineFromPosition(pos)) - static_cast<LRESULT>(topLine_)) * lineHeight_;
+    case sci::kTextHeight: return lineHeight_;
+    default: break;
+  }
   const LRESULT answer = core_.Message(msg, wParam, lParam);
   Follow();
   return answer;
@@ -57,25 +70,22 @@ LRESULT EditorView::SetText(const wchar_t* text) {
 }
 
 void EditorView::Follow() {
-  bool redraw = false;
-  if (core_.looksVersion() != looksSeen_) {
-    looksSeen_ = core_.looksVersion();
-    DropFonts();
+  const bool looks = core_.looksVersion() != looksSeen_;
+  const bool text = core_.textVersion() != textSeen_;
+  const bool selection = core_.selectionVersion() != selectionSeen_;
+  const bool scroll = core_.TakeScrollToCaret();
+  if (!looks && !text && !selection && !scroll) return;  // a question, not a change
+  looksSeen_ = core_.looksVersion();
+  textSeen_ = core_.textVersion();
+  selectionSeen_ = core_.selectionVersion();
+  if (looks) {
+    ForgetStyleFonts();
     MeasureLines();
-    redraw = true;
   }
-  if (core_.textVersion() != textSeen_) {
-    textSeen_ = core_.textVersion();
-    if (core_.document().Length() == 0) scrollWidth_ = 1;
-    redraw = true;
-  }
-  if (core_.selectionVersion() != selectionSeen_) {
-    selectionSeen_ = core_.selectionVersion();
-    redraw = true;
-  }
-  if (core_.TakeScrollToCaret()) ScrollCaretIntoView();
+  if (text && core_.document().Length() == 0) scrollWidth_ = 1;
+  if (scroll) ScrollCaretIntoView();
   SetTopLine(static_cast<long long>(topLine_));  // the text may have shrunk under it
-  if (redraw) InvalidateRect(hwnd_, nullptr, FALSE);
+  InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateScrollBars();
   PlaceCaret();
 }
@@ -137,19 +147,22 @@ void EditorView::ScrollCaretIntoView() {
   }
 }
 
+// Only what changed is given to the scroll bars: each change redraws them.
 void EditorView::UpdateScrollBars() {
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-  info.nMin = 0;
-  info.nMax = static_cast<int>(core_.document().LineCount()) - 1;
-  info.nPage = static_cast<UINT>(LinesOnScreen());
-  info.nPos = static_cast<int>(topLine_);
-  SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
-  info.nMax = scrollWidth_ - 1;
-  info.nPage = static_cast<UINT>(TextWidth());
-  info.nPos = xOffset_;
-  SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
+  auto set = [this](int bar, std::array<int, 3> values, std::array<int, 3>& shown) {
+    if (values == shown) return;
+    shown = values;
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMax = values[0];
+    info.nPage = static_cast<UINT>(values[1]);
+    info.nPos = values[2];
+    SetScrollInfo(hwnd_, bar, &info, TRUE);
+  };
+  set(SB_VERT, {static_cast<int>(core_.document().LineCount()) - 1, static_cast<int>(LinesOnScreen()),
+                static_cast<int>(topLine_)}, verticalShown_);
+  set(SB_HORZ, {scrollWidth_ - 1, TextWidth(), xOffset_}, horizontalShown_);
 }
 
 void EditorView::VerticalScroll(int code) {

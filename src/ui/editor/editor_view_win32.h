@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ class EditorView : private TextMeasure {
 
  private:
   struct StyleFont {
+    std::u16string face;
+    int size = 0;
     HFONT font = nullptr;
     int ascent = 0;
     int descent = 0;
@@ -81,7 +84,7 @@ class EditorView : private TextMeasure {
   // After any change: redraw, scroll bars, caret, as the core's counters say.
   void Follow();
   const StyleFont& FontOf(int style);
-  void DropFonts();
+  void ForgetStyleFonts();
   void MeasureLines();
   LineLayout Layout(size_t line);
   int MarginsWidth();
@@ -111,7 +114,10 @@ class EditorView : private TextMeasure {
   EditorCore core_;
   Win32Clipboard clipboard_;
   HDC measureDc_ = nullptr;
-  std::array<StyleFont, EditorLooks::kStyles> fonts_{};
+  // Fonts by face and size, kept for the window's life: the styles share a few, and a change of
+  // settings only looks them up again.
+  std::deque<StyleFont> fonts_;  // a deque: references to its fonts stay valid as it grows
+  std::array<int, EditorLooks::kStyles> styleFont_;  // index into fonts_, -1 until looked up
   int lineHeight_ = 16;
   int maxAscent_ = 12;
   int spaceWidth_ = 6;
@@ -127,6 +133,8 @@ class EditorView : private TextMeasure {
   wchar_t pendingHighSurrogate_ = 0;
   uint64_t textSeen_ = 0, looksSeen_ = ~0ull, selectionSeen_ = ~0ull;
   HCURSOR reverseArrow_ = nullptr;
+  std::array<int, 3> verticalShown_{-1, -1, -1};  // range, page and position last given
+  std::array<int, 3> horizontalShown_{-1, -1, -1};
 };
 
 }  // namespace lingqiao::editor

@@ -75,6 +75,14 @@ inline constexpr unsigned kGetMarginWidthN = 2243;
 inline constexpr unsigned kGetMarginMaskN = 2245;
 inline constexpr unsigned kGetMarginCursorN = 2249;
 
+// The view, in the window's pixels: answered by the window only (an EditorCore alone has no
+// pixels and answers 0).
+inline constexpr unsigned kPositionFromPoint = 2022;   // wParam x, lParam y
+inline constexpr unsigned kGetFirstVisibleLine = 2152;
+inline constexpr unsigned kPointXFromPosition = 2164;  // lParam the position
+inline constexpr unsigned kPointYFromPosition = 2165;  // lParam the position: the top of its line
+inline constexpr unsigned kTextHeight = 2279;          // wParam the line
+
 // Lexer.
 inline constexpr unsigned kSetLexer = 4001;
 inline constexpr unsigned kSetProperty = 4004;     // wParam key, lParam value, both zero-terminated
