@@ -308,6 +308,16 @@ TEST_F(EditorWindow, ImeResultIsInsertedOnceAsOneStep) {
   Type(u"1");
   HIMC context = ImmGetContext(editor_);
   if (!context) GTEST_SKIP() << "no input context for the window";
+  // The composition window opens at the caret.
+  Send(WM_IME_STARTCOMPOSITION);
+  COMPOSITIONFORM form{};
+  ImmGetCompositionWindow(context, &form);
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(form.dwStyle, static_cast<DWORD>(CFS_POINT));
+  EXPECT_EQ(form.ptCurrentPos.x, Send(sci::kPointXFromPosition, 0, 8));
+  EXPECT_EQ(form.ptCurrentPos.x, caret.x);
+  EXPECT_EQ(form.ptCurrentPos.y, caret.y);
   const std::u16string result = u"二千";
   const BOOL set = ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<char16_t*>(result.c_str()),
                                             static_cast<DWORD>(result.size() * 2), nullptr, 0);
