@@ -66,6 +66,8 @@ TEST(EditorMessages, AnswerAndEffectOfEachMessage) {
       {"GETLINE past the last line", 0, 0, [](EditorCore& c) { return Send(c, sci::kGetLine, 2); }, 0, s, 0, 0, false},
       {"LINELENGTH", 0, 0, [](EditorCore& c) { return Send(c, sci::kLineLength, 1); }, 12, s, 0, 0, false},
       {"GETCHARAT gives the byte as Scintilla's signed char", 0, 0, [](EditorCore& c) { return Send(c, sci::kGetCharAt, 0); }, -27, s, 0, 0, false},
+      {"GETCHARAT before the text", 0, 0, [](EditorCore& c) { return Send(c, sci::kGetCharAt, static_cast<uintptr_t>(-1)); }, 0, s, 0, 0, false},
+      {"GETCHARAT at the end", 0, 0, [](EditorCore& c) { return Send(c, sci::kGetCharAt, 35); }, 0, s, 0, 0, false},
       {"ADDTEXT inserts at the caret and does not scroll", 0, 12, [](EditorCore& c) { return SendText(c, sci::kAddText, 3, U8(u8"和")); }, 0,
        U8(u8"屏幕点击和(100,200)\r\n延时(1000)"), 15, 15, false},
       {"ADDTEXT keeps the selected text and clears the selection", 0, 6, [](EditorCore& c) { return SendText(c, sci::kAddText, 2, "ab"); }, 0,

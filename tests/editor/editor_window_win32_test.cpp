@@ -257,6 +257,13 @@ TEST_F(EditorWindow, StandardTextMessagesInUtf16) {
   SendMessageA(editor_, WM_GETTEXT, sizeof(ansi), reinterpret_cast<LPARAM>(ansi));
   EXPECT_EQ(std::string(ansi).substr(0, 4), "\xD1\xD3\xCA\xB1");  // 延时
 
+  // The edit commands other programs send to text controls.
+  Send(sci::kSetSel, 0, 6);
+  Send(WM_CUT);
+  EXPECT_EQ(Send(WM_GETTEXTLENGTH), 10);
+  EXPECT_EQ(Send(WM_UNDO), TRUE);
+  EXPECT_EQ(Send(WM_GETTEXTLENGTH), 12);
+
   EXPECT_EQ(Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"屏幕点击(5,6)")), TRUE);
   EXPECT_EQ(Text(), U8(u8"屏幕点击(5,6)"));
   EXPECT_EQ(Send(sci::kGetStyleAt, 12), sci::kStyleVbOperator) << "styled like any other text";
@@ -455,6 +462,26 @@ TEST_F(EditorWindow, CaretLineAndSelectionBackgrounds) {
   Send(sci::kSetSel, 14, 20);
   const int x = static_cast<int>(Send(sci::kPointXFromPosition, 0, 14)) + 1;
   EXPECT_EQ(Picture(editor_).At(x, y), RGB(173, 214, 255));
+}
+
+TEST_F(EditorWindow, CursorIsAnIBeamOverTextAndTheSetOneOverTheMargin) {
+  Load("abc");
+  auto cursorAt = [&](POINT at) {
+    POINT screen = at;
+    ClientToScreen(editor_, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  const HCURSOR ibeam = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM));
+  const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  const POINT text = PointOf(1), margin{5, text.y};
+  EXPECT_EQ(cursorAt(text), ibeam);
+  const HCURSOR reversed = cursorAt(margin);
+  EXPECT_NE(reversed, ibeam);
+  EXPECT_NE(reversed, arrow) << "the reverse arrow is an arrow of its own";
+  Send(sci::kSetMarginCursorN, 1, sci::kCursorArrow);
+  EXPECT_EQ(cursorAt(margin), arrow);
 }
 
 TEST_F(EditorWindow, ScrollsToTheCaretButNotForAddText) {

@@ -38,8 +38,8 @@ intptr_t EditorCore::Message(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     case sci::kClearAll: SetText(""); return 0;
     case sci::kAddText: AddText(wParam, TextOf(lParam)); return 0;
     case sci::kReplaceSel: ReplaceSelection(lParam ? TextOf(lParam) : ""); return 0;
-    case sci::kGetCharAt: return static_cast<signed char>(document_.CharAt(clampPos(Signed(wParam))));
-    case sci::kGetStyleAt: return document_.StyleAt(clampPos(Signed(wParam)));
+    case sci::kGetCharAt: return Signed(wParam) < 0 ? 0 : static_cast<signed char>(document_.CharAt(wParam));
+    case sci::kGetStyleAt: return Signed(wParam) < 0 ? 0 : document_.StyleAt(wParam);
     // Lines.
     case sci::kGetLineCount: return static_cast<intptr_t>(document_.LineCount());
     case sci::kGetLine: return GetLine(wParam, BufferOf(lParam));

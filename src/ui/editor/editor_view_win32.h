@@ -23,6 +23,9 @@ class EditorView : private TextMeasure {
   EditorView(const EditorView&) = delete;
   EditorView& operator=(const EditorView&) = delete;
 
+  // The window exists: fonts measured, scroll bars set.
+  void Created() { Follow(); }
+
   // A Scintilla message: the core answers, the view follows what changed.
   LRESULT Sci(UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/editor/editor_view_win32.h"
+#include "ui/editor/sci_messages.h"
 
 namespace lingqiao::editor {
 namespace {
@@ -21,6 +22,7 @@ POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam
 LRESULT Dispatch(EditorView& view, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsSciMessage(msg)) return view.Sci(msg, wParam, lParam);
   switch (msg) {
+    case WM_CREATE: view.Created(); return 0;
     case WM_PAINT: view.Paint(); return 0;
     case WM_PRINTCLIENT: {
       RECT area;
@@ -51,6 +53,12 @@ LRESULT Dispatch(EditorView& view, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_GETTEXT: return view.GetText(wParam, reinterpret_cast<wchar_t*>(lParam));
     case WM_GETTEXTLENGTH: return view.GetTextLength();
     case WM_SETTEXT: return view.SetText(reinterpret_cast<const wchar_t*>(lParam));
+    // The edit commands that other programs send to any text control.
+    case WM_CUT: return view.Sci(sci::kCut, 0, 0);
+    case WM_COPY: return view.Sci(sci::kCopy, 0, 0);
+    case WM_PASTE: return view.Sci(sci::kPaste, 0, 0);
+    case WM_CLEAR: return view.Sci(sci::kClear, 0, 0);
+    case WM_UNDO: view.Sci(sci::kUndo, 0, 0); return TRUE;
     default: return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
 }
