@@ -2,6 +2,7 @@
 // the line index under many edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,11 +240,13 @@ TEST(EditorMoves, DoubleClickSelectsTheWordAndWordDeletion) {
   EXPECT_EQ(TextOf(core), U8(u8"(100,200)  "));
 }
 
-// The line index after every edit equals one computed from the whole text. Edits split
-// CR LF pairs and UTF-8 sequences on purpose.
-TEST(EditorDocument, LineIndexFollowsRandomEdits) {
+// After every edit the line index equals one computed from the whole text, and the caret's
+// steps over characters agree forwards and backwards. Edits split CR LF pairs and UTF-8
+// sequences on purpose, and insert broken ones.
+TEST(EditorDocument, LineIndexAndCharacterStepsFollowRandomEdits) {
   std::mt19937 random(20240611);
-  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "a", U8(u8"屏"), "\r\r\n\n", U8(u8"点击(1)\r\n")};
+  const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "a", U8(u8"屏"), "\r\r\n\n", U8(u8"点击(1)\r\n"),
+                                           "\xE5\xB1", "\x8F", "\xF0\xA0\x80\x80"};
   Document doc;
   std::string reference;
   for (int round = 0; round < 3000; ++round) {
@@ -266,6 +269,15 @@ TEST(EditorDocument, LineIndexFollowsRandomEdits) {
     }
     ASSERT_EQ(doc.LineCount(), starts.size()) << "round " << round;
     for (size_t line = 0; line < starts.size(); ++line) ASSERT_EQ(doc.LineStart(line), starts[line]);
+
+    std::vector<size_t> forward = {0}, backward = {doc.Length()};
+    while (forward.back() < doc.Length()) forward.push_back(doc.NextPosition(forward.back()));
+    while (backward.back() > 0) backward.push_back(doc.PreviousPosition(backward.back()));
+    std::reverse(backward.begin(), backward.end());
+    ASSERT_EQ(forward, backward) << "round " << round;
+    for (size_t p = 0; p <= doc.Length(); ++p) {
+      ASSERT_TRUE(std::binary_search(forward.begin(), forward.end(), doc.SnapToCharacter(p))) << p;
+    }
   }
 }
 

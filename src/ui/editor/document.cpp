@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/editor/utf8_chars.h"
+#include "text/encoding.h"
 
 namespace lingqiao::editor {
 
@@ -86,19 +86,24 @@ void Document::SetStyles(size_t pos, const uint8_t* styles, size_t length) {
 }
 
 size_t Document::Utf8LengthAt(size_t pos) const {
-  char bytes[4];
-  const size_t available = std::min<size_t>(4, Length() - pos);
-  text_.CopyTo(pos, available, bytes);
-  return Utf8CharLength(bytes, available);
+  size_t length = 0;
+  CharacterAt(pos, &length);
+  return length;
 }
 
+// A byte sequence that is not well-formed UTF-8 counts as one character per ill-formed part,
+// as it becomes one U+FFFD on screen and in UTF-16.
 char32_t Document::CharacterAt(size_t pos, size_t* length) const {
   *length = 0;
   if (pos >= Length()) return 0;
+  if (static_cast<unsigned char>(text_.At(pos)) < 0x80) {
+    *length = 1;
+    return static_cast<unsigned char>(text_.At(pos));
+  }
   char bytes[4];
   const size_t available = std::min<size_t>(4, Length() - pos);
   text_.CopyTo(pos, available, bytes);
-  return DecodeUtf8(bytes, available, length);
+  return DecodeUtf8At(std::string_view(bytes, available), 0, length);
 }
 
 size_t Document::NextPosition(size_t pos) const {

@@ -23,7 +23,7 @@
 #include "ui/editor/editor_looks.h"
 #include "ui/editor/editor_services.h"
 #include "ui/editor/undo_history.h"
-#include "ui/editor/utf8_chars.h"
+#include "ui/editor/char_class.h"
 #include "ui/editor/vb_lexer.h"
 
 namespace lingqiao::editor {

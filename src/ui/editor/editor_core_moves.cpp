@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "ui/editor/editor_core.h"
-#include "ui/editor/utf8_chars.h"
+#include "ui/editor/char_class.h"
 
 namespace lingqiao::editor {
 

@@ -6,7 +6,6 @@
 
 #include "text/encoding.h"
 #include "ui/editor/editor_view_win32.h"
-#include "ui/editor/utf8_chars.h"
 
 namespace lingqiao::editor {
 namespace {
@@ -114,7 +113,7 @@ EditorView::LineLayout EditorView::Layout(size_t line) {
     std::vector<size_t> unitEnds, byteEnds;  // after each character of the run
     while (i < bytes.size() && styles[i] == style && bytes[i] != '\t') {
       size_t length = 1;
-      const char32_t c = DecodeUtf8(bytes.data() + i, bytes.size() - i, &length);
+      const char32_t c = DecodeUtf8At(bytes, i, &length);
       AppendUtf16(run.text, c);
       i += length;
       unitEnds.push_back(run.text.size());
