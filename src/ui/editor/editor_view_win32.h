@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
