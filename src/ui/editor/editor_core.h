@@ -9,6 +9,7 @@
 // a message it does not know. The window hands every SCI_ message to it unchanged, so a
 // caller that drives a core directly gets what SendMessage to the window would give; only the
 // few messages about pixels on screen (the view group of sci_messages.h) are the window's.
+// A core serves one thread at a time: the window's messages all run on the window's thread.
 #pragma once
 
 #include <cstddef>
