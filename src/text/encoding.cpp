@@ -7,16 +7,6 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
 // Length of the UTF-8 sequence starting at s[i] when it is well formed, else the length of
 // its longest valid prefix (at least 1), negated: the "maximal subpart" that becomes one U+FFFD.
 int DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
@@ -55,6 +45,23 @@ int DecodeUtf8(std::string_view s, size_t i, char32_t& cp) {
 }
 
 }  // namespace
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+char32_t DecodeUtf8At(std::string_view utf8, size_t pos, size_t* length) {
+  char32_t cp = 0;
+  const int n = DecodeUtf8(utf8, pos, cp);
+  *length = static_cast<size_t>(n > 0 ? n : -n);
+  return n > 0 ? cp : kReplacement;
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;

@@ -18,6 +18,13 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 
+// The character that starts at utf8[pos]: its code point, and its length in bytes in
+// `length`. Bytes that do not form a well-formed character give U+FFFD and the length of the
+// ill-formed part (at least one byte), the part that Utf8ToUtf16 turns into one U+FFFD.
+char32_t DecodeUtf8At(std::string_view utf8, size_t pos, size_t* length);
+// Appends the code point in UTF-16: a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t codePoint);
+
 // True when the bytes are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 // True when the bytes hold at least one byte of 0x80 or more.

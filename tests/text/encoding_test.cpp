@@ -51,6 +51,23 @@ TEST(Encoding, MalformedUtf8BecomesOneReplacementCharacterEach) {
   EXPECT_TRUE(IsValidUtf8("plain \xE8\xAE\xBE\xE7\xBD\xAE"));
 }
 
+// One character at a time (as the editor steps its caret) gives what the whole conversion
+// gives, ill-formed parts included.
+TEST(Encoding, DecodingCharacterByCharacterAgreesWithTheConversion) {
+  const std::string inputs[] = {"a\x80" "b", "a\xE5\xB1" "b", "ab\xE5", "\xC0\xAF" "z", "\xED\xA0\x80",
+                                "\xE5\xB1\x8F\xE5\xB9\x95(1)\xF0\xA0\x80\x80", "\xF0\xA0\x80\x80\x80"};
+  for (const std::string& in : inputs) {
+    std::u16string out;
+    for (size_t i = 0, length = 0; i < in.size(); i += length) AppendUtf16(out, DecodeUtf8At(in, i, &length));
+    EXPECT_EQ(out, Utf8ToUtf16(in));
+  }
+  size_t length = 0;
+  EXPECT_EQ(DecodeUtf8At("a\xE5\xB1" "b", 1, &length), U'\uFFFD');
+  EXPECT_EQ(length, 2u) << "the truncated sequence is one part";
+  EXPECT_EQ(DecodeUtf8At("\xF0\xA0\x80\x80", 0, &length), U'\U00020000');
+  EXPECT_EQ(length, 4u);
+}
+
 TEST(Encoding, GbkDecodingNeverStopsEarly) {
   // A lead byte at the end, and a lead byte before a byte that cannot trail.
   EXPECT_EQ(GbkToUtf16(Bytes({'a', 0xC6})), u"a?");

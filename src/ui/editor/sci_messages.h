@@ -39,6 +39,11 @@ inline constexpr unsigned kClear = 2180;
 inline constexpr unsigned kSetText = 2181;
 inline constexpr unsigned kGetText = 2182;         // wParam = length + 1; fills a terminating zero
 inline constexpr unsigned kGetTextLength = 2183;
+inline constexpr unsigned kGetCharAt = 2007;
+inline constexpr unsigned kGetAnchor = 2009;
+inline constexpr unsigned kGetEolMode = 2030;
+inline constexpr unsigned kGetCodePage = 2137;
+inline constexpr unsigned kLineLength = 2350;      // with the line end
 
 // Looks.
 inline constexpr unsigned kStyleSetFore = 2051;
@@ -56,18 +61,49 @@ inline constexpr unsigned kSetMarginTypeN = 2240;
 inline constexpr unsigned kSetMarginWidthN = 2242;
 inline constexpr unsigned kSetMarginMaskN = 2244;
 inline constexpr unsigned kSetMarginCursorN = 2248;
+inline constexpr unsigned kStyleGetFore = 2481;
+inline constexpr unsigned kStyleGetBack = 2482;
+inline constexpr unsigned kStyleGetSize = 2485;
+inline constexpr unsigned kStyleGetFont = 2486;    // lParam 0 gives the length
+inline constexpr unsigned kGetStyleBits = 2091;
+inline constexpr unsigned kGetCaretLineVisible = 2095;
+inline constexpr unsigned kGetCaretLineBack = 2097;
+inline constexpr unsigned kGetTabWidth = 2121;
+inline constexpr unsigned kGetIndentationGuides = 2133;
+inline constexpr unsigned kGetMarginTypeN = 2241;
+inline constexpr unsigned kGetMarginWidthN = 2243;
+inline constexpr unsigned kGetMarginMaskN = 2245;
+inline constexpr unsigned kGetMarginCursorN = 2249;
+
+// The view, in the window's pixels: answered by the window only (an EditorCore alone has no
+// pixels and answers 0).
+inline constexpr unsigned kPositionFromPoint = 2022;   // wParam x, lParam y
+inline constexpr unsigned kGetFirstVisibleLine = 2152;
+inline constexpr unsigned kPointXFromPosition = 2164;  // lParam the position
+inline constexpr unsigned kPointYFromPosition = 2165;  // lParam the position: the top of its line
+inline constexpr unsigned kTextHeight = 2279;          // wParam the line
 
 // Lexer.
 inline constexpr unsigned kSetLexer = 4001;
 inline constexpr unsigned kSetProperty = 4004;     // wParam key, lParam value, both zero-terminated
 inline constexpr unsigned kSetKeywords = 4005;     // wParam list number, lParam the words
+inline constexpr unsigned kGetLexer = 4002;
+inline constexpr unsigned kGetProperty = 4008;     // wParam key, lParam buffer (0 gives the length)
 
 // Values.
 inline constexpr int kEolCrLf = 0;                 // SC_EOL_CRLF
+inline constexpr int kEolCr = 1;                   // SC_EOL_CR
+inline constexpr int kEolLf = 2;                   // SC_EOL_LF
 inline constexpr int kCodePageUtf8 = 65001;        // SC_CP_UTF8
+inline constexpr int kLexerContainer = 0;          // SCLEX_CONTAINER: no styling of our own
 inline constexpr int kLexerVb = 8;                 // SCLEX_VB
+inline constexpr int kLexerVbScript = 28;          // SCLEX_VBSCRIPT
 inline constexpr int kIndentGuidesNone = 0;        // SC_IV_NONE
+inline constexpr int kMarginSymbol = 0;            // SC_MARGIN_SYMBOL
 inline constexpr int kMarginNumber = 1;            // SC_MARGIN_NUMBER
+inline constexpr int kMaxMargin = 4;               // SC_MAX_MARGIN: margins 0 to 4
+inline constexpr int kCursorNormal = -1;           // SC_CURSORNORMAL
+inline constexpr int kCursorArrow = 2;             // SC_CURSORARROW
 inline constexpr int kCursorReverseArrow = 7;      // SC_CURSORREVERSEARROW
 
 // Styles: the Visual Basic lexer's (SCE_B_*) and the predefined ones (STYLE_*).
@@ -82,6 +118,8 @@ inline constexpr int kStyleVbIdentifier = 7;
 inline constexpr int kStyleVbDate = 8;
 inline constexpr int kStyleVbStringEol = 9;
 inline constexpr int kStyleVbKeyword2 = 10;
+inline constexpr int kStyleVbKeyword3 = 11;
+inline constexpr int kStyleVbKeyword4 = 12;
 inline constexpr int kStyleDefault = 32;
 inline constexpr int kStyleLineNumber = 33;
 inline constexpr int kStyleBraceLight = 34;
