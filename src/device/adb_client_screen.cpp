@@ -58,17 +58,8 @@ std::string AdbClient::DumpUi(std::optional<int> timeoutMs) {
 
 bool AdbClient::TapText(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const std::string pattern = TextBoundsPattern(text);
-  const std::string dump = Utf8ToAnsi(DumpUi());
-  RegexObject regex;
-  regex.Execute(pattern, dump);
-  if (regex.MatchCount() == 0) return false;
-  const std::string bounds = regex.SubMatchText(1, 1);
-  if (bounds.empty()) return false;
-  regex.Execute(kBoundsPattern, bounds);
-  if (regex.SubMatchCount() != 4) return false;
-  const TapPoint p = CentreOfBounds(TextToInt(regex.SubMatchText(1, 1)), TextToInt(regex.SubMatchText(1, 2)),
-                                    TextToInt(regex.SubMatchText(1, 3)), TextToInt(regex.SubMatchText(1, 4)));
+  TapPoint p{};
+  if (!FindTextCentre(DumpUi(), text, p)) return false;
   Tap(std::to_string(p.x), std::to_string(p.y));
   return true;
 }

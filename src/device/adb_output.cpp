@@ -1,6 +1,7 @@
 #include "device/adb_output.h"
 
 #include "device/console_text.h"
+#include "text/regex_object.h"
 #include "text/text_helpers.h"
 
 namespace lingqiao {
@@ -37,6 +38,19 @@ TapPoint CentreOfBounds(int left, int top, int right, int bottom) {
   const int halfWidth = static_cast<int>((static_cast<double>(right) - left) / 2);
   const int halfHeight = static_cast<int>((static_cast<double>(bottom) - top) / 2);
   return {right - halfWidth, bottom - halfHeight};
+}
+
+bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& point) {
+  RegexObject regex;
+  regex.Execute(TextBoundsPattern(text), Utf8ToAnsi(dumpUtf8));
+  if (regex.MatchCount() == 0) return false;
+  const std::string bounds = regex.SubMatchText(1, 1);
+  if (bounds.empty()) return false;
+  regex.Execute(kBoundsPattern, bounds);
+  if (regex.SubMatchCount() != 4) return false;
+  point = CentreOfBounds(TextToInt(regex.SubMatchText(1, 1)), TextToInt(regex.SubMatchText(1, 2)),
+                         TextToInt(regex.SubMatchText(1, 3)), TextToInt(regex.SubMatchText(1, 4)));
+  return true;
 }
 
 bool ParseScreenSize(std::string_view output, std::string& width, std::string& height) {

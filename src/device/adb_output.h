@@ -25,6 +25,11 @@ struct TapPoint {
 // each half truncated toward zero, so an odd size lies half a pixel toward those edges.
 TapPoint CentreOfBounds(int left, int top, int right, int bottom);
 
+// Where to tap the first node of a UI dump (UTF-8, read up to its first zero byte) whose text
+// is `text` (GBK, letter case aside, inserted into the pattern as it is): the centre of its
+// bounds. False when no node has that text or its bounds are not "[l,t][r,b]".
+bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& point);
+
 // The answer of "wm size" after the console's echo line: width and height as they stand after
 // "Physical size:" (the width keeps its leading blank). False when the label is missing or the
 // rest does not split into two pieces at "x".

@@ -461,4 +461,26 @@ std::string LineEndTranslator::Translate(std::string_view piece) {
   return out;
 }
 
+std::optional<std::string> LineSplitter::Next() {
+  const size_t lf = buffer_.find('\n', start_);
+  std::string line;
+  if (lf != std::string::npos) {
+    line = buffer_.substr(start_, lf - start_);
+    start_ = lf + 1;
+  } else if (finished_ && start_ < buffer_.size()) {
+    line = buffer_.substr(start_);
+    start_ = buffer_.size();
+  } else {
+    return std::nullopt;
+  }
+  // Consumed bytes are dropped once they make up most of the buffer, so a long session
+  // neither keeps its whole input nor moves the rest after every line.
+  if (start_ > 4096 && start_ * 2 > buffer_.size()) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 }  // namespace lingqiao::console

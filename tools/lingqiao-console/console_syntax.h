@@ -104,6 +104,23 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view c
                                        std::string_view pathVariable,
                                        const std::function<bool(const std::string&)>& isProgram);
 
+// Cuts the console's input stream into typed lines: a line ends at LF, and a CR right before
+// that LF is dropped; a last line without its line break counts once the input has ended.
+// The pieces may be cut anywhere: the lines do not depend on how the bytes arrived.
+class LineSplitter {
+ public:
+  void Append(std::string_view bytes) { buffer_.append(bytes); }
+  // The input has ended: what is left is the last line.
+  void Finish() { finished_ = true; }
+  // The next whole line, or nothing until more input (or the end) arrives.
+  std::optional<std::string> Next();
+
+ private:
+  std::string buffer_;
+  std::size_t start_ = 0;  // where the next line begins in buffer_
+  bool finished_ = false;
+};
+
 // Turns LF into CR LF across the pieces of one stream; a CR LF already there stays as it is.
 class LineEndTranslator {
  public:

@@ -23,24 +23,12 @@ class LineReader {
  public:
   std::optional<std::string> Next(ConsoleHost& host) {
     while (true) {
-      const size_t lf = buffer_.find('\n');
-      if (lf != std::string::npos) {
-        std::string line = buffer_.substr(0, lf);
-        buffer_.erase(0, lf + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      if (atEnd_) {
-        if (buffer_.empty()) return std::nullopt;
-        std::string line = std::move(buffer_);
-        buffer_.clear();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
+      if (std::optional<std::string> line = lines_.Next()) return line;
+      if (atEnd_) return std::nullopt;
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {host.PendingOutputFd(), POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        atEnd_ = true;
+        End();
         continue;
       }
       if (fds[1].revents & POLLIN) host.CopyPendingOutput();
@@ -49,16 +37,21 @@ class LineReader {
         const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-          atEnd_ = true;
+          End();
         } else {
-          buffer_.append(chunk, static_cast<size_t>(n));
+          lines_.Append(std::string_view(chunk, static_cast<size_t>(n)));
         }
       }
     }
   }
 
  private:
-  std::string buffer_;
+  void End() {
+    atEnd_ = true;
+    lines_.Finish();
+  }
+
+  lingqiao::console::LineSplitter lines_;
   bool atEnd_ = false;
 };
 
