@@ -1,9 +1,9 @@
 #include "device/quoting.h"
 
+#include "text/encoding.h"
+
 namespace lingqiao {
 namespace {
-
-bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 bool IsInterpreterSpecial(char c) {
   switch (c) {
@@ -13,6 +13,10 @@ bool IsInterpreterSpecial(char c) {
       return false;
   }
 }
+
+// Where no double-byte character starts: a byte above 0x80 there forms no character with the
+// byte after it (0x80 alone is the euro sign).
+bool IsLoneLead(char c) { return static_cast<unsigned char>(c) > 0x80; }
 
 }  // namespace
 
@@ -49,13 +53,13 @@ std::string QuoteForInterpreter(std::string_view word) {
   size_t percents = 0;
   bool special = word.empty();
   for (size_t i = 0; i < word.size(); ++i) {
-    if (IsLead(word[i])) {
+    if (GbkCharLength(word, i) == 2) {
       ++i;
       continue;
     }
     const char c = word[i];
     percents += c == '%';
-    if (IsInterpreterSpecial(c) || c == ' ' || c == '\t') special = true;
+    if (IsInterpreterSpecial(c) || c == ' ' || c == '\t' || IsLoneLead(c)) special = true;
   }
   if (!special && percents < 2) return std::string(word);
   if (word.empty()) return "^\"^\"";
@@ -76,10 +80,15 @@ std::string QuoteForInterpreter(std::string_view word) {
   };
   for (size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
-    if (IsLead(c) && i + 1 < word.size()) {
+    if (GbkCharLength(word, i) == 2) {
       flush(false);
       out.push_back(c);
       out.push_back(word[++i]);
+    } else if (IsLoneLead(c)) {
+      // Read alone it is no character: the interpreter makes it "?". Written as it is, it
+      // could take the ^ or \ written after it for its second byte and hide that.
+      flush(false);
+      out.push_back('?');
     } else if (c == '\\') {
       ++backslashes;
     } else if (c == ' ' || c == '\t') {
@@ -96,7 +105,9 @@ std::string QuoteForInterpreter(std::string_view word) {
       if (IsInterpreterSpecial(c)) {
         out.push_back('^');
         out.push_back(c);
-      } else if (c == '%' && i + 1 < word.size()) {
+      } else if (c == '%' && i + 1 < word.size() && word[i + 1] != ' ' && word[i + 1] != '\t') {
+        // Before blanks the ^" that opens their quotes breaks the name already; a "" there
+        // would run into that quote, and the program would read """ as a literal quote.
         out += "%^\"^\"";
       } else {
         out.push_back(c);

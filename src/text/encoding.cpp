@@ -124,6 +124,11 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+size_t GbkCharLength(std::string_view gbk, size_t pos) {
+  if (pos + 1 >= gbk.size() || static_cast<unsigned char>(gbk[pos]) < 0x80) return 1;
+  return GbkToUtf16(gbk.substr(pos, 2)).size() == 1 ? 2 : 1;
+}
+
 bool HasNonAscii(std::string_view bytes) {
   for (char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;

@@ -27,6 +27,11 @@ void AppendUtf16(std::u16string& out, char32_t codePoint);
 
 // True when the bytes are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
+// Bytes of the character that starts at gbk[pos], as the conversion to UTF-16 (and so the
+// interpreter reading a console line) reads it: 2 for a lead byte whose next byte completes a
+// character with it, else 1. A lead byte before an ASCII byte, or before a byte that forms no
+// character with it, stands alone, and that next byte is a character of its own.
+size_t GbkCharLength(std::string_view gbk, size_t pos);
 // True when the bytes hold at least one byte of 0x80 or more.
 bool HasNonAscii(std::string_view bytes);
 

@@ -287,6 +287,26 @@ TEST(FindProgram, LooksInTheCurrentFolderFirstThenPath) {
   }
 }
 
+TEST(LineSplitter, GivesTheSameLinesHoweverTheInputIsCut) {
+  const std::string input = "echo a\r\n\r\nb\rc\nlast\r";
+  const std::vector<std::string> expected = {"echo a", "", "b\rc", "last"};
+  for (size_t piece = 1; piece <= input.size(); ++piece) {
+    LineSplitter splitter;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < input.size(); at += piece) {
+      splitter.Append(std::string_view(input).substr(at, piece));
+      while (auto line = splitter.Next()) lines.push_back(*line);
+    }
+    EXPECT_EQ(lines.size(), 3u) << "the last line waits for the end of the input";
+    splitter.Finish();
+    while (auto line = splitter.Next()) lines.push_back(*line);
+    EXPECT_EQ(lines, expected) << piece;
+  }
+  LineSplitter empty;
+  empty.Finish();
+  EXPECT_FALSE(empty.Next());
+}
+
 TEST(LineEndTranslator, AddsCarriageReturnsAcrossPieces) {
   LineEndTranslator t;
   EXPECT_EQ(t.Translate("a\nb"), "a\r\nb");

@@ -1,5 +1,8 @@
 #include "device/quoting.h"
 
+#include "lingqiao-console/console_syntax.h"
+#include "text/encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -171,6 +174,45 @@ TEST(Quoting, Table) {
   EXPECT_EQ(QuoteForInterpreter(""), "^\"^\"");
   EXPECT_EQ(QuoteForInterpreter("C:\\my files\\x.apk"), "C:\\my^\" ^\"files\\x.apk");
   EXPECT_EQ(QuoteForInterpreter("a\\\"b c\\"), "a\\\\\\^\"b^\" ^\"c\\");
+  // A % before blanks: no "" of its own, which would make """ with the blanks' quote.
+  EXPECT_EQ(QuoteForInterpreter("50% off%"), "50%^\" ^\"off%");
+}
+
+TEST(Quoting, ALeadByteThatFormsNoCharacterDoesNotHideTheNextByte) {
+  // The interpreter reads such a lead byte alone and the next byte as itself: an operator
+  // after it must be escaped like any other (a malformed script file once let "\xE1>" through
+  // as a redirection). A whole double-byte character still keeps its trail byte as it is.
+  for (char c : std::string("&<>()")) {  // below 0x40: never a trail byte
+    for (const char* lead : {"\xE1", "\x81", "\xFE"}) {
+      const std::string word = std::string("L") + lead + c + "x";
+      EXPECT_NE(QuoteForInterpreter(word).find(std::string("^") + c), std::string::npos) << word;
+    }
+  }
+  // Such a byte is sent as the "?" the interpreter would make of it: kept, it could pair with
+  // the ^ or \ written after it ("\xB6^" is a character) and hide that.
+  EXPECT_EQ(QuoteForInterpreter("\xE1\"x"), "?\\^\"x");
+  EXPECT_EQ(QuoteForInterpreter("\xB6 \xB3\xC0"), "?^\" ^\"\xB3\xC0");
+  EXPECT_EQ(QuoteForInterpreter("\x81\x7C"), "\x81\x7C");
+  EXPECT_EQ(QuoteForInterpreter("\x80"), "\x80");
+}
+
+// Words that once came back changed from the console host, which reads a line with the rules
+// of the interpreter and of CommandLineToArgvW ("" inside quotes is a literal quote).
+TEST(Quoting, TheConsoleHostReadsTheWordBack) {
+  const auto anyName = [](std::string_view name) -> std::optional<std::string> {
+    if (name.find('"') != std::string_view::npos) return std::nullopt;
+    return "<" + std::string(name) + ">";
+  };
+  for (const std::string word : {"% e", "50% off%", "a%\t%b", "%  %x%", "L~\xE1>", "\xB6 \xB3\xC0", "\xE1\"&x"}) {
+    const std::string line = GbkToNative("adb install -r " + QuoteForInterpreter(word));
+    const console::ParsedLine parsed = console::ParseLine(console::ExpandVariables(line, anyName));
+    ASSERT_TRUE(parsed.error.empty()) << word;
+    ASSERT_EQ(parsed.pipelines.size(), 1u) << word;
+    ASSERT_EQ(parsed.pipelines[0].commands.size(), 1u) << word;
+    EXPECT_TRUE(parsed.pipelines[0].commands[0].redirections.empty()) << word;
+    const Words args = console::SplitCommandLine(parsed.pipelines[0].commands[0].text);
+    EXPECT_EQ(args, (Words{"adb", "install", "-r", GbkToNative(word)})) << word;
+  }
 }
 
 TEST(Quoting, Coordinates) {

@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     const auto args = ConsoleArguments("adb shell am broadcast -a ADB_INPUT_TEXT --es msg " +
                                        QuoteForInterpreter("'" + EscapeInsideSingleQuotes(word) + "'"));
-    FUZZ_CHECK(args.size() == 8);
-    const sim::ShellLine shell = sim::SplitShellWords("am broadcast -a ADB_INPUT_TEXT --es msg " + args[7]);
+    FUZZ_CHECK(args.size() == 9);
+    const sim::ShellLine shell = sim::SplitShellWords("am broadcast -a ADB_INPUT_TEXT --es msg " + args[8]);
     FUZZ_CHECK(shell.error.empty() && shell.words.size() == 7 && shell.words[6] == native);
   }
 

@@ -3,6 +3,7 @@
 // reader never takes more than it was given, and the answers are whole sync packets.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "memory_files.h"
@@ -44,6 +45,36 @@ void CheckReader(std::string_view bytes, std::size_t piece) {
   FUZZ_CHECK(fromWhole == fromCut && whole.Broken() == cut.Broken());
 }
 
+uint32_t WordAt(std::string_view bytes, std::size_t at) {
+  uint32_t word = 0;
+  for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return word;
+}
+
+// The answers are sync packets end to end: OKAY and DONE (8 bytes, or 20 when a DONE ends a
+// LIST, shaped like a DENT), STAT (16), DATA and FAIL (8 and their length), DENT (20 and its
+// name). Positions that a run of whole packets reaches, from the start to the end.
+bool WholePackets(std::string_view out) {
+  std::vector<bool> reached(out.size() + 1, false);
+  reached[0] = true;
+  for (std::size_t at = 0; at < out.size(); ++at) {
+    if (!reached[at] || out.size() - at < 8) continue;
+    const std::string_view id = out.substr(at, 4);
+    auto reach = [&](std::size_t length) {
+      if (length <= out.size() - at) reached[at + length] = true;
+    };
+    if (id == "OKAY") reach(8);
+    if (id == "DONE") {
+      reach(8);
+      reach(20);
+    }
+    if (id == "STAT") reach(16);
+    if (id == "DATA" || id == "FAIL") reach(8 + std::size_t{WordAt(out, at + 4)});
+    if (id == "DENT" && out.size() - at >= 20) reach(20 + std::size_t{WordAt(out, at + 16)});
+  }
+  return reached[out.size()];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,25 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cut = Exchange(bytes, piece, b, finishedB);
   FUZZ_CHECK(whole == cut && finishedA == finishedB);
 
-  // The answers: packets of an id and a length (or a mode, size and time for STAT).
-  std::string_view rest(whole);
-  while (!rest.empty()) {
-    FUZZ_CHECK(rest.size() >= 8);
-    const std::string_view id = rest.substr(0, 4);
-    uint32_t word = 0;
-    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(rest[4 + i]);
-    std::size_t length = 8;
-    if (id == "STAT") length = 16;
-    else if (id == "DATA" || id == "FAIL" || id == "DENT") length = 8 + (id == "DENT" ? 12 + word : word);
-    else FUZZ_CHECK(id == "OKAY" || id == "DONE");
-    if (id == "DENT") {
-      FUZZ_CHECK(rest.size() >= 20);
-      word = 0;
-      for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(rest[16 + i]);
-      length = 20 + word;
-    }
-    FUZZ_CHECK(rest.size() >= length);
-    rest.remove_prefix(length);
-  }
+  FUZZ_CHECK(WholePackets(whole));
   return 0;
 }
