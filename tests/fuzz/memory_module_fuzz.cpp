@@ -61,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* name : {"SkinH_AttachRes", "SkinH_SetAero", "SkinH_AdjustAero", "1", "2", "-1", "65535", ""})
     module.GetProc(name);
   module.GetEntryPoint();
-  // The headers in memory are the image's own, untouched by the program: they still check out.
-  FUZZ_CHECK(module.Free());
-  FUZZ_CHECK(space.LiveRegions() == 0);
+  // An image whose sections or relocations wrote over its own headers is refused by Free and
+  // kept whole, as documented; any other is released.
+  if (module.Free()) {
+    FUZZ_CHECK(space.LiveRegions() == 0);
+  } else {
+    FUZZ_CHECK(space.LiveRegions() == 1 && module.GetBase() != 0);
+  }
   return 0;
 }
