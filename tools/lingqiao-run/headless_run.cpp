@@ -148,7 +148,8 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
   }
 }
 
-int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, RunDisplay& display) {
+int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& adbPath,
+              RunDisplay& display) {
   int exitCode = 0;
   std::vector<std::string> notes;
   for (const auto& s : sessions) {
@@ -177,6 +178,10 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, RunDisplay&
     std::string text = "运行小结：";
     for (const std::string& note : notes) text += "\n  " + note;
     display.Warning(text);
+  }
+  if (exitCode == 2) {
+    display.Warning("错误：无法运行 ADB 程序 " + adbPath +
+                    "：请确认该文件存在并且可以执行，或用 --adb 指定 ADB 程序。");
   }
   return exitCode;
 }
@@ -363,7 +368,7 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
-  const int exitCode = Summarize(sessions, *display);
+  const int exitCode = Summarize(sessions, adbPath, *display);
   WriteReport(sessions, std::vector<bool>(sessions.size(), true), options, SecondsSince(began), *display);
   return {exitCode, false};
 }
