@@ -159,7 +159,9 @@ TEST_F(ProgramFaults, AScreenshotThatCannotBeWrittenIsWarnedAboutAndNotLeftHalf)
     EXPECT_TRUE(Contains(r.err, U("警告：无法写入截图文件 ") + c.path)) << r.err;
     EXPECT_LT(r.seconds, 20.0);
   }
-  if (disk.Mounted()) EXPECT_EQ(disk.Leftovers(), std::vector<std::string>{});
+  if (disk.Mounted()) {
+    EXPECT_EQ(disk.Leftovers(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(ProgramFaults, PulledFilesOnAFullDiskFailTheLineWithinTheTimeOut) {

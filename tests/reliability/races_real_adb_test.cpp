@@ -60,7 +60,9 @@ TEST(SharedClientRealAdb, ARunAReconnectAndRefreshesOnOneClientNextToASecondClie
   for (const std::string& picture : pictures) EXPECT_EQ(picture.substr(0, 4), "\x89PNG");
   for (const RecordingReporter* r : {&runReport, &reconnectReport}) {
     for (const auto& e : r->Events()) {
-      if (e.kind == RecordingReporter::Kind::kThumbnail) EXPECT_EQ(e.text.substr(0, 4), "\x89PNG");
+      if (e.kind == RecordingReporter::Kind::kThumbnail) {
+        EXPECT_EQ(e.text.substr(0, 4), "\x89PNG");
+      }
     }
   }
 }

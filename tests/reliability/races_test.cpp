@@ -149,7 +149,9 @@ TEST(SharedClient, StartupRunReconnectAndRefreshesKeepEachOperationWhole) {
   // Every capture is the device's picture, whole.
   for (const RecordingReporter* r : {&startupReport, &runReport, &reconnectReport, &refreshReport}) {
     for (const auto& e : r->Events()) {
-      if (e.kind == RecordingReporter::Kind::kThumbnail) EXPECT_EQ(e.text, kPicture);
+      if (e.kind == RecordingReporter::Kind::kThumbnail) {
+        EXPECT_EQ(e.text, kPicture);
+      }
     }
   }
   EXPECT_EQ(refreshReport.ThumbnailRefreshes(), 100);
