@@ -173,7 +173,10 @@ TEST_F(ProgramFaults, PulledFilesOnAFullDiskFailTheLineWithinTheTimeOut) {
                             {"TMPDIR=" + (sim_.Folder() / "full").string()});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, U("**错误：2行代码运行出错"))) << r.out;
-  EXPECT_TRUE(Contains(r.err, U("的截图为空，未写入 ") + shot)) << r.err;
+  // Where the user must make room.
+  EXPECT_TRUE(Contains(r.err, U("的截图为空，未写入 ") + shot + U("（临时文件夹 ") +
+                                  (sim_.Folder() / "full").string() + U("/ 无法写入，磁盘可能已满）")))
+      << r.err;
   EXPECT_FALSE(fs::exists(shot));
   // Connection, the dump's wait, the closing capture's wait: each within its 3 s.
   EXPECT_LT(r.seconds, 20.0);

@@ -93,6 +93,16 @@ std::unique_ptr<AdbClient> MakeDryRunClient(const std::string& adbPath, const st
   return adb;
 }
 
+// Pulled screenshots and dumps land in the temporary folder; where nothing can be written
+// there (a full disk), every capture and dump comes back empty, and the user must make room.
+std::string TempFolderTrouble() {
+  const std::string folder = TempFolder();
+  const std::string probe = MakeUniqueFolder(folder, "lingqiao-probe-");
+  const bool writable = !probe.empty() && WriteWholeFile(probe + "probe", std::string(16384, '\0'));
+  if (!probe.empty()) RemoveFolder(probe);
+  return writable ? std::string() : "（临时文件夹 " + folder + " 无法写入，磁盘可能已满）";
+}
+
 void RunDevice(Session& session, const std::string& script, const RunOptions& options,
                bool several, SharedAdbStart& serverStart, StopFlag& stop, RunDisplay& display) {
   if (!options.dryRun) {
@@ -124,7 +134,7 @@ void RunDevice(Session& session, const std::string& script, const RunOptions& op
   const std::string path = ScreenshotPathFor(options.screenshot, session.address, several);
   const std::string picture = session.reporter.Picture();
   if (picture.empty()) {
-    display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path);
+    display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path + TempFolderTrouble());
   } else if (!WriteWholeFile(path, picture)) {
     display.Warning("警告：无法写入截图文件 " + path);
   }
