@@ -143,10 +143,16 @@ TEST_F(RunTest, DeviceWorkComesOneOperationAtATime) {
   // Then the other two, each whole: a connect and its capture; a capture.
   const Lines rest(lines.begin() + 6, lines.end());
   ASSERT_EQ(rest.size(), 5u);
-  const bool connectFirst = rest[0].find(" connect ") != std::string::npos;
-  const size_t capture = connectFirst ? 1 : 2;
-  EXPECT_NE(rest[capture].find("screencap"), std::string::npos);
-  EXPECT_NE(rest[capture + 1].find(" pull "), std::string::npos);
+  Lines kinds;
+  for (const std::string& line : rest) {
+    kinds.push_back(line.find(" connect ") != std::string::npos  ? "connect"
+                    : line.find("screencap") != std::string::npos ? "capture"
+                    : line.find(" pull ") != std::string::npos    ? "pull"
+                                                                  : line);
+  }
+  const Lines connectFirst = {"connect", "capture", "pull", "capture", "pull"};
+  const Lines refreshFirst = {"capture", "pull", "connect", "capture", "pull"};
+  EXPECT_TRUE(kinds == connectFirst || kinds == refreshFirst) << ::testing::PrintToString(kinds);
 }
 
 // --- Menus ---
