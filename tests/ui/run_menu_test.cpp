@@ -140,18 +140,19 @@ TEST_F(RunTest, DeviceWorkComesOneOperationAtATime) {
   EXPECT_NE(lines[3].find(" input tap 2 2"), std::string::npos);
   EXPECT_NE(lines[4].find("screencap"), std::string::npos);
   EXPECT_NE(lines[5].find(" pull "), std::string::npos);
-  // Then the other two, each whole: a connect and its capture; a capture.
+  // Then the other two, each whole: a connect, the device's state and its capture; a capture.
   const Lines rest(lines.begin() + 6, lines.end());
-  ASSERT_EQ(rest.size(), 5u);
+  ASSERT_EQ(rest.size(), 6u);
   Lines kinds;
   for (const std::string& line : rest) {
-    kinds.push_back(line.find(" connect ") != std::string::npos  ? "connect"
-                    : line.find("screencap") != std::string::npos ? "capture"
-                    : line.find(" pull ") != std::string::npos    ? "pull"
-                                                                  : line);
+    kinds.push_back(line.find(" connect ") != std::string::npos   ? "connect"
+                    : line.find(" get-state") != std::string::npos ? "state"
+                    : line.find("screencap") != std::string::npos  ? "capture"
+                    : line.find(" pull ") != std::string::npos     ? "pull"
+                                                                   : line);
   }
-  const Lines connectFirst = {"connect", "capture", "pull", "capture", "pull"};
-  const Lines refreshFirst = {"capture", "pull", "connect", "capture", "pull"};
+  const Lines connectFirst = {"connect", "state", "capture", "pull", "capture", "pull"};
+  const Lines refreshFirst = {"capture", "pull", "connect", "state", "capture", "pull"};
   EXPECT_TRUE(kinds == connectFirst || kinds == refreshFirst) << ::testing::PrintToString(kinds);
 }
 

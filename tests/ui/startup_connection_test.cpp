@@ -127,14 +127,14 @@ TEST_F(StartupTest, ReconnectRunsOffTheUiThreadAndAPressMeanwhileStartsNothing) 
   controller_->OnCommand(ui::Command::kReconnect);
   gate_.Open();
   controller_->WaitForWorkers();
-  EXPECT_EQ(ConsoleLines().size(), 3u);  // one connect and its capture's two lines, once
+  EXPECT_EQ(ConsoleLines().size(), 4u);  // one connect, the device's state, its capture's two lines
   int successes = 0;
   for (const std::string& line : view_.OutputLines()) successes += line == "连接成功！";
   EXPECT_EQ(successes, 2);  // the start-up's and the one reconnect
   // Once it has ended, the button works again.
   controller_->OnReconnectClicked();
   controller_->WaitForWorkers();
-  EXPECT_EQ(ConsoleLines().size(), 6u);
+  EXPECT_EQ(ConsoleLines().size(), 8u);
 }
 
 TEST_F(StartupTest, RefreshRunsOffTheUiThreadOnceAtATime) {
