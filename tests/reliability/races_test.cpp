@@ -16,19 +16,14 @@
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"
+#include "whole_png.h"
 
 namespace lingqiao {
 namespace {
 
 constexpr char kAddress[] = "127.0.0.1:6555";
 
-// A whole 1x1 PNG.
-const std::string kPicture(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00"
-    "\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c"
-    "\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e"
-    "\x44\xae\x42\x60\x82",
-    69);
+const std::string& kPicture = testing::kWholePng;
 const std::string kDump =
     "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><hierarchy rotation=\"0\">"
     "<node text=\"\xE8\xAE\xBE\xE7\xBD\xAE\" bounds=\"[10,20][30,40]\" /></hierarchy>";
@@ -83,32 +78,27 @@ class DeviceConsole {
 // after its connect, a pull right after the screenshot or dump it fetches, the server start's
 // lines in one piece.
 void ExpectOperationsWhole(const std::vector<Written>& lines) {
-  auto follows = [&](size_t i, const char* previous) {
-    return i > 0 && Has(lines[i - 1].line, previous) && lines[i - 1].thread == lines[i].thread;
+  struct Rule {
+    const char* line;   // a line with this in it
+    const char* after;  // comes right after one with this, from the same thread
+    int seen = 0;
+  } rules[] = {
+      {" shell input tap ", " connect "},
+      {" pull /sdcard/jt.png ", " shell screencap -p /sdcard/jt.png"},
+      {" pull /sdcard/ui.xml ", " shell uiautomator dump /sdcard/ui.xml"},
+      {" version", " start-server"},
+      {" start-server", "cd "},
   };
-  int taps = 0, captures = 0, dumps = 0, starts = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i].line;
-    if (Has(line, " shell input tap ")) {
-      ++taps;
-      EXPECT_TRUE(follows(i, " connect ")) << i << ": " << line;
-    } else if (Has(line, " pull /sdcard/jt.png ")) {
-      ++captures;
-      EXPECT_TRUE(follows(i, " shell screencap -p /sdcard/jt.png")) << i << ": " << line;
-    } else if (Has(line, " pull /sdcard/ui.xml ")) {
-      ++dumps;
-      EXPECT_TRUE(follows(i, " shell uiautomator dump /sdcard/ui.xml")) << i << ": " << line;
-    } else if (Has(line, " version")) {
-      ++starts;
-      EXPECT_TRUE(follows(i, " start-server")) << i << ": " << line;
-    } else if (Has(line, " start-server")) {
-      EXPECT_TRUE(follows(i, "cd ")) << i << ": " << line;
+    for (Rule& rule : rules) {
+      if (!Has(lines[i].line, rule.line)) continue;
+      ++rule.seen;
+      EXPECT_TRUE(i > 0 && Has(lines[i - 1].line, rule.after) && lines[i - 1].thread == lines[i].thread)
+          << i << ": " << lines[i].line;
+      break;
     }
   }
-  EXPECT_GT(taps, 0);
-  EXPECT_GT(captures, 0);
-  EXPECT_GT(dumps, 0);
-  EXPECT_GT(starts, 0);
+  for (const Rule& rule : rules) EXPECT_GT(rule.seen, 0) << rule.line;
 }
 
 std::string Script(int taps) {
