@@ -53,12 +53,7 @@ std::string AdbClient::DeviceHead(const std::string& program) const {
   return program + " -s " + QuoteForInterpreter(settings_.deviceAddress);
 }
 
-bool AdbClient::EnterAdbFolder(std::string_view adbPath) {
-  settings_.adbFileName = FileNameOf(adbPath, true);
-  settings_.adbName = FileNameOf(adbPath, false);
-  settings_.adbPath = std::string(adbPath);
-  // What an earlier attempt left in the pipe must not be taken for this one's answer.
-  console_->Read();
+bool AdbClient::WriteFolderChange(std::string_view adbPath) {
   bool written = true;
   // Only a path with a drive has one to switch to.
   if (adbPath.size() >= 2 && adbPath[1] == ':' && std::isalpha(static_cast<unsigned char>(adbPath[0]))) {
@@ -68,6 +63,45 @@ bool AdbClient::EnterAdbFolder(std::string_view adbPath) {
   written = console_->Write("cd " + FolderOf(adbPath)) && written;
   clock_->Sleep(50);
   return written;
+}
+
+bool AdbClient::EnterAdbFolder(std::string_view adbPath) {
+  settings_.adbFileName = FileNameOf(adbPath, true);
+  settings_.adbName = FileNameOf(adbPath, false);
+  settings_.adbPath = std::string(adbPath);
+  consoleAdbPath_ = std::string(adbPath);
+  // A fresh interpreter is moved into the folder just below; nothing to replay.
+  if (!console_->IsRunning() && console_->Restart()) ++consoleRestarts_;
+  // What an earlier attempt left in the pipe must not be taken for this one's answer.
+  console_->Read();
+  return WriteFolderChange(adbPath);
+}
+
+bool AdbClient::EnsureConsole() {
+  if (console_->IsRunning()) return true;
+  // The interpreter has ended (killed, or an "exit" run through it). Left so, every later
+  // operation would write nowhere while the runner counts each line as done.
+  if (!console_->Restart()) return false;
+  ++consoleRestarts_;
+  if (consoleAdbPath_.empty()) return true;
+  WriteFolderChange(consoleAdbPath_);
+  // The new interpreter's greeting and the folder change's prompt come before the next
+  // command is written, so that they are not taken for its answer.
+  const std::string folder = FolderOf(consoleAdbPath_);
+  const uint64_t start = clock_->TickCount();
+  std::string output;
+  while (clock_->TickCount() - start < kPromptQuietMs) {
+    output += console_->Read();
+    if (EndsWithPrompt(output) && CountPrompts(output, folder) >= 1) break;
+    if (!console_->IsRunning()) return false;
+    clock_->Sleep(10);
+  }
+  return console_->IsRunning();
+}
+
+int AdbClient::ConsoleRestarts() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return consoleRestarts_;
 }
 
 bool AdbClient::UseStartedServer(std::string_view adbPath) {
@@ -110,9 +144,12 @@ bool AdbClient::StartServer(std::string_view adbPath) {
 std::string AdbClient::RunAdbCommand(std::string_view commandLine, std::optional<int> pauseMs,
                                      std::string* output) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  EnsureConsole();
   // Late output of earlier commands is dropped here; the answer is all that comes after.
   console_->Read();
-  console_->Write(commandLine);
+  // An interpreter that ended just now has not run the line: once more, in a new one.
+  if (!console_->Write(commandLine) && !console_->IsRunning() && EnsureConsole())
+    console_->Write(commandLine);
   const int pause = pauseMs.value_or(kDefaultPauseMs);
   clock_->Sleep(pause);
   std::string result = console_->Read(pause);
@@ -143,6 +180,23 @@ bool AdbClient::ConnectDevice() {
     if (Connect()) return true;
   }
   return false;
+}
+
+std::string AdbClient::GetDeviceState() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::string out = RunAdbCommand(DeviceHead(settings_.adbName) + " get-state");
+  // adb answers at once from its server; the pause is only a first look.
+  for (const uint64_t start = clock_->TickCount();
+       !EndsWithPrompt(out) && clock_->TickCount() - start < kPromptQuietMs && console_->IsRunning();) {
+    clock_->Sleep(20);
+    out += console_->Read();
+  }
+  // The first line is the interpreter's echo of the command.
+  const std::string answer = RemoveLine(out, 1);
+  for (const char* state : {"unauthorized", "offline", "device"}) {
+    if (answer.find(state) != std::string::npos) return state;
+  }
+  return {};
 }
 
 bool AdbClient::SetAdbDirectory(std::string_view folder) {

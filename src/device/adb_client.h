@@ -37,6 +37,9 @@ class AdbClient {
   bool ConnectDevice();
   bool Connect(std::string& errorText);
   bool Connect();
+  // The current device's state as adb's server knows it: "device", "unauthorized" (the
+  // device has not allowed this computer's key), "offline", or empty when adb gave no answer.
+  std::string GetDeviceState();
   bool SetAdbDirectory(std::string_view folder);
   std::string GetAdbFileName() const;
   void SetAdbFileName(std::string_view name);
@@ -75,6 +78,8 @@ class AdbClient {
   // Device list.
   bool ListDevices(std::vector<std::string>& devices, std::string& errorText);
 
+  // How often this client has started its interpreter again after it had ended.
+  int ConsoleRestarts() const;
   // The folder of this client's pulled files (with a trailing separator), made on first use
   // and removed with the client; empty before.
   std::string PullFolder() const;
@@ -94,6 +99,10 @@ class AdbClient {
   std::string DeviceHead(const std::string& program) const;  // program + " -s " + address
   // Sets adb's names from the path and writes the drive and folder change into the console.
   bool EnterAdbFolder(std::string_view adbPath);
+  bool WriteFolderChange(std::string_view adbPath);
+  // Starts the interpreter again when it has ended, back in the folder StartServer left it
+  // in; false when it is not running and cannot be started.
+  bool EnsureConsole();
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
   std::string FetchDeviceFile(const std::string& makeLine, const std::string& remotePath,
@@ -104,6 +113,8 @@ class AdbClient {
   std::shared_ptr<Clock> clock_;
   std::unique_ptr<Console> console_;
   Settings settings_;
+  std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
+  int consoleRestarts_ = 0;
   std::string pullFolder_;
 };
 

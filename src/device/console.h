@@ -17,6 +17,10 @@ class Console {
   // each 256-byte piece.
   virtual std::string Read(int pauseMs = 0) = 0;
   virtual bool IsRunning() = 0;
+  // Starts the interpreter afresh after it has ended, in the program's current folder; ends
+  // the old one first if it still runs. False when no new one could be started (and where
+  // there is nothing to start again).
+  virtual bool Restart() { return false; }
 };
 
 }  // namespace lingqiao

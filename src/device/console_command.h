@@ -27,8 +27,12 @@ class ConsoleCommand : public Console {
   bool Write(std::string_view line) override;
   std::string Read(int pauseMs = 0) override;
   bool IsRunning() override;
+  bool Restart() override;
 
  private:
+  void Start();
+  void Stop();
+
   std::shared_ptr<Clock> clock_;
 #ifdef _WIN32
   PROCESS_INFORMATION process_{};

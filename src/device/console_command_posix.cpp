@@ -86,15 +86,28 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
+ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) { Start(); }
+
+ConsoleCommand::~ConsoleCommand() { Stop(); }
+
+void ConsoleCommand::Start() {
+  exited_ = false;
   pid_ = Spawn({ConsoleProgram()}, &inputWrite_, &outputRead_);
 }
 
-ConsoleCommand::~ConsoleCommand() {
+void ConsoleCommand::Stop() {
   if (IsRunning()) kill(pid_, SIGKILL);
   if (inputWrite_ >= 0) close(inputWrite_);
   if (outputRead_ >= 0) close(outputRead_);
   if (pid_ > 0 && !exited_) waitpid(pid_, nullptr, 0);
+  inputWrite_ = outputRead_ = pid_ = -1;
+  exited_ = true;
+}
+
+bool ConsoleCommand::Restart() {
+  Stop();
+  Start();
+  return IsRunning();
 }
 
 bool ConsoleCommand::IsRunning() {

@@ -57,7 +57,11 @@ void PumpMessages() {
 
 }  // namespace
 
-ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
+ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) { Start(); }
+
+ConsoleCommand::~ConsoleCommand() { Stop(); }
+
+void ConsoleCommand::Start() {
   SECURITY_ATTRIBUTES sa = InheritableAttributes();
   CreatePipe(&inputRead_, &inputWrite_, &sa, 0);
   CreatePipe(&outputRead_, &outputWrite_, &sa, 0);
@@ -73,7 +77,7 @@ ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(
   }
 }
 
-ConsoleCommand::~ConsoleCommand() {
+void ConsoleCommand::Stop() {
   if (IsRunning()) TerminateProcess(process_.hProcess, 0);
   CloseIfOpen(inputRead_);
   CloseIfOpen(inputWrite_);
@@ -81,6 +85,13 @@ ConsoleCommand::~ConsoleCommand() {
   CloseIfOpen(outputWrite_);
   CloseIfOpen(process_.hProcess);
   CloseIfOpen(process_.hThread);
+  process_ = PROCESS_INFORMATION{};
+}
+
+bool ConsoleCommand::Restart() {
+  Stop();
+  Start();
+  return IsRunning();
 }
 
 bool ConsoleCommand::IsRunning() {

@@ -49,7 +49,12 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(Native(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  // A full disk may show only when the last buffered bytes go out, at the close.
+  out.close();
+  if (out) return true;
+  // What did get written is not the file asked for; a device (/dev/full) is left alone.
+  if (FileExists(path)) std::remove(Native(path).c_str());
+  return false;
 }
 
 bool DeleteFileAt(const std::string& path) {

@@ -63,8 +63,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   DWORD put = 0;
   const BOOL ok = bytes.empty() ||
                   WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
-  CloseHandle(h);
-  return ok && put == bytes.size();
+  const BOOL closed = CloseHandle(h);
+  if (ok && closed && put == bytes.size()) return true;
+  // What did get written (a full disk) is not the file asked for.
+  DeleteFileW(Wide(path).c_str());
+  return false;
 }
 
 bool DeleteFileAt(const std::string& path) {

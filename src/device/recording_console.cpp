@@ -28,6 +28,25 @@ bool RecordingConsole::IsRunning() {
   return running_;
 }
 
+bool RecordingConsole::Restart() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!restartable_) return false;
+  running_ = true;
+  pending_.clear();
+  ++restarts_;
+  return true;
+}
+
+void RecordingConsole::SetRestartable(bool restartable) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  restartable_ = restartable;
+}
+
+int RecordingConsole::Restarts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return restarts_;
+}
+
 void RecordingConsole::SetAnswerer(Answerer answer) {
   std::lock_guard<std::mutex> lock(mutex_);
   answer_ = std::move(answer);

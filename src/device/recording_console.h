@@ -22,11 +22,15 @@ class RecordingConsole : public Console {
   bool Write(std::string_view line) override;
   std::string Read(int pauseMs = 0) override;
   bool IsRunning() override;
+  // Only a console made restartable comes back (as a fresh interpreter that has run nothing).
+  bool Restart() override;
 
   void SetAnswerer(Answerer answer);
   // Called with each line as it is written (the dry run prints them).
   void SetObserver(std::function<void(const std::string&)> observer);
   void SetRunning(bool running);
+  void SetRestartable(bool restartable);
+  int Restarts() const;
   // Output to be found by the next Read, as if it arrived late.
   void AddPendingOutput(const std::string& text);
 
@@ -40,6 +44,8 @@ class RecordingConsole : public Console {
   std::vector<std::string> lines_;
   std::string pending_;
   bool running_ = true;
+  bool restartable_ = false;
+  int restarts_ = 0;
 };
 
 }  // namespace lingqiao

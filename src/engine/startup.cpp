@@ -75,13 +75,21 @@ bool SharedAdbStart::Start(AdbClient& adb, Reporter& reporter) {
 
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address) {
   adb.SetDeviceAddress(address);
-  if (adb.ConnectDevice()) {
+  bool connected = adb.ConnectDevice();
+  // adb says "already connected" to a device that has not allowed this computer as well;
+  // every line would then count as done while nothing reaches the device.
+  const bool unauthorized = connected && adb.GetDeviceState() == "unauthorized";
+  connected = connected && !unauthorized;
+  if (connected) {
     reporter.AppendOutput("连接成功！");
     reporter.RefreshThumbnail(adb);
     reporter.ShowHint("连接成功：" + adb.GetDeviceAddress());
     return true;
   }
   reporter.AppendOutput("连接模拟器端口：" + adb.GetDeviceAddress() + " 失败");
+  if (unauthorized) {
+    reporter.AppendOutput("模拟器未允许本机调试（unauthorized）：请在模拟器上允许USB调试，然后重新连接");
+  }
   return false;
 }
 

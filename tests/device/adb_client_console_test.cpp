@@ -72,6 +72,26 @@ TEST(ConsoleCommandReal, ExitEndsTheInterpreterForGood) {
   EXPECT_FALSE(console.IsRunning());
   EXPECT_FALSE(console.Write("echo x"));
   EXPECT_EQ(console.Read(), "");
+
+  // Until it is started afresh, by the client that owns it. (The interpreter may echo the
+  // line itself: the word must come once more than its echo.)
+  auto answered = [&](const std::string& word) {
+    const std::string out = ReadUntil(console, word + "\r\n", 3000) + ReadUntil(console, "\x01", 300);
+    auto count = [&](const std::string& part) {
+      int n = 0;
+      for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1)) ++n;
+      return n;
+    };
+    return count(word) > count("echo " + word);
+  };
+  ASSERT_TRUE(console.Restart());
+  EXPECT_TRUE(console.IsRunning());
+  ASSERT_TRUE(console.Write("echo again"));
+  EXPECT_TRUE(answered("again"));
+  // A running one is ended and replaced.
+  ASSERT_TRUE(console.Restart());
+  ASSERT_TRUE(console.Write("echo third"));
+  EXPECT_TRUE(answered("third"));
 }
 
 TEST(RunCommandOnceReal, ReturnsAllOutputOrNothing) {

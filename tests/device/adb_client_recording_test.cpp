@@ -63,6 +63,33 @@ TEST(AdbClientLines, UseStartedServerNamesAdbAndStartsNothing) {
   EXPECT_FALSE(c.adb->UseStartedServer(path));
 }
 
+TEST(AdbClientLines, AnEndedInterpreterIsStartedAgainInAdbsFolderBeforeTheNextLine) {
+  Client c;
+  const std::string path = "C:" + Sep() + "F" + Sep() + "adb.exe";
+  c.Named(path);
+  c.console->SetRestartable(true);
+  c.console->SetRunning(false);
+  c.adb->KeyEvent(3);
+  EXPECT_EQ(c.console->Restarts(), 1);
+  EXPECT_EQ(c.adb->ConsoleRestarts(), 1);
+  EXPECT_EQ(c.console->Lines(),
+            (Lines{"C:", "cd C:" + Sep() + "F" + Sep(), "adb -s 127.0.0.1:6555 shell input keyevent 3"}));
+
+  // Before any server start there is no folder to go back to.
+  Client fresh;
+  fresh.console->SetRestartable(true);
+  fresh.console->SetRunning(false);
+  EXPECT_EQ(fresh.adb->RunAdbCommand("adb devices"), "");
+  EXPECT_EQ(fresh.console->Lines(), (Lines{"adb devices"}));
+
+  // One that cannot be started again leaves every operation empty-handed, as before.
+  Client gone;
+  gone.console->SetRunning(false);
+  gone.adb->KeyEvent(3);
+  EXPECT_EQ(gone.console->Lines(), Lines{});
+  EXPECT_EQ(gone.adb->ConsoleRestarts(), 0);
+}
+
 // A console whose version line comes only with its n-th read, as after a cold server start.
 struct LateVersionConsole : RecordingConsole {
   int reads = 0;

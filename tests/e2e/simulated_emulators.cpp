@@ -90,6 +90,31 @@ SimulatedEmulators::~SimulatedEmulators() {
   std::filesystem::remove_all(folder_, ec);
 }
 
+void SimulatedEmulators::KillSimulator() {
+  if (sim_ <= 0) return;
+  kill(sim_, SIGKILL);
+  waitpid(sim_, nullptr, 0);
+  sim_ = -1;
+}
+
+pid_t SimulatedEmulators::AdbServerPid() const {
+  // adb's server runs as "adb -L tcp:PORT fork-server server ...".
+  const char* port = std::getenv("ANDROID_ADB_SERVER_PORT");
+  if (!port) return -1;
+  const std::string listen = std::string("tcp:") + port;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string cmdline = ReadText(entry.path() / "cmdline");
+    for (char& c : cmdline) {
+      if (c == '\0') c = ' ';
+    }
+    if (cmdline.find(" fork-server ") != std::string::npos && cmdline.find(listen + " ") != std::string::npos)
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return -1;
+}
+
 std::vector<std::string> SimulatedEmulators::Journal() const {
   std::vector<std::string> lines;
   std::istringstream in(ReadText(folder_ / "journal.jsonl"));

@@ -28,6 +28,11 @@ class SimulatedEmulators {
   // bin/Orvane/adb, as the client names it.
   static std::string AdbPath();
 
+  // Ends the simulator at once (SIGKILL), as an emulator that is closed or crashes.
+  void KillSimulator();
+  // The private adb server's process id, or -1 when none runs.
+  pid_t AdbServerPid() const;
+
   std::vector<std::string> Journal() const;
   // The effect lines ({"port":P,"tap":[x,y]} and the like) of one device, in order.
   std::vector<std::string> Effects(size_t device) const;

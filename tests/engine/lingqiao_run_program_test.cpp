@@ -13,6 +13,7 @@
 #include "child_process_posix.h"
 #include "fake_adb_fixture.h"
 #include "junit_reader.h"
+#include "whole_png.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
@@ -216,13 +217,7 @@ bool Called(const std::vector<std::vector<std::string>>& calls,
   return false;
 }
 
-// A whole 1x1 PNG: the client takes a pulled picture only once it ends in its IEND chunk.
-const std::string kPicture(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00"
-    "\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c"
-    "\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e"
-    "\x44\xae\x42\x60\x82",
-    69);
+const std::string& kPicture = testing::kWholePng;
 
 TEST_F(LingqiaoRunFakeAdb, StartsConnectsRunsAndSavesTheScreenshot) {
   const fs::path png = folder_ / "screen.png";

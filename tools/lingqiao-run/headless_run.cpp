@@ -93,6 +93,16 @@ std::unique_ptr<AdbClient> MakeDryRunClient(const std::string& adbPath, const st
   return adb;
 }
 
+// Pulled screenshots and dumps land in the temporary folder; where nothing can be written
+// there (a full disk), every capture and dump comes back empty, and the user must make room.
+std::string TempFolderTrouble() {
+  const std::string folder = TempFolder();
+  const std::string probe = MakeUniqueFolder(folder, "lingqiao-probe-");
+  const bool writable = !probe.empty() && WriteWholeFile(probe + "probe", std::string(16384, '\0'));
+  if (!probe.empty()) RemoveFolder(probe);
+  return writable ? std::string() : "（临时文件夹 " + folder + " 无法写入，磁盘可能已满）";
+}
+
 void RunDevice(Session& session, const std::string& script, const RunOptions& options,
                bool several, SharedAdbStart& serverStart, StopFlag& stop, RunDisplay& display) {
   if (!options.dryRun) {
@@ -124,7 +134,7 @@ void RunDevice(Session& session, const std::string& script, const RunOptions& op
   const std::string path = ScreenshotPathFor(options.screenshot, session.address, several);
   const std::string picture = session.reporter.Picture();
   if (picture.empty()) {
-    display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path);
+    display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path + TempFolderTrouble());
   } else if (!WriteWholeFile(path, picture)) {
     display.Warning("警告：无法写入截图文件 " + path);
   }
@@ -148,7 +158,8 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
   }
 }
 
-int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, RunDisplay& display) {
+int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& adbPath,
+              RunDisplay& display) {
   int exitCode = 0;
   std::vector<std::string> notes;
   for (const auto& s : sessions) {
@@ -177,6 +188,10 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, RunDisplay&
     std::string text = "运行小结：";
     for (const std::string& note : notes) text += "\n  " + note;
     display.Warning(text);
+  }
+  if (exitCode == 2) {
+    display.Warning("错误：无法运行 ADB 程序 " + adbPath +
+                    "：请确认该文件存在并且可以执行，或用 --adb 指定 ADB 程序。");
   }
   return exitCode;
 }
@@ -363,7 +378,7 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
-  const int exitCode = Summarize(sessions, *display);
+  const int exitCode = Summarize(sessions, adbPath, *display);
   WriteReport(sessions, std::vector<bool>(sessions.size(), true), options, SecondsSince(began), *display);
   return {exitCode, false};
 }
