@@ -115,13 +115,19 @@ class MainController {
   // calls it (its UI thread does not wait on workers); the tests and the headless tools do.
   void WaitForWorkers();
 
- private:
+  // What the workers share with the controller (main_controller_shared.h).
   struct Shared;
-  void StartWorker(std::function<void(Shared&)> body);
+
+ private:
+  // Starts a detached worker over the shared state; false when no thread could be had.
+  bool StartWorker(std::function<void(Shared&)> body);
+  static void RunStartup(Shared& shared, AdbClient& adb);
+  static void AddLibraryName(Shared& shared, const std::string& name);
+  std::string ScriptFolder() const;
+  void FillCommandTree();
   std::string EditorText();
   void SetEditorText(const std::string& gbk);
   void InsertEditorText(const std::string& gbk);
-  bool WriteScriptFile(const std::string& path);
   void LoadScriptFile(const std::string& path);
   void NoteSavedInLibrary(const std::string& path);
   std::string DevicePointText(int x, int y) const;
@@ -133,6 +139,13 @@ class MainController {
   int pressY_ = 0;
   bool cleanedUp_ = false;
 };
+
+// The address the reconnect button connects to for the text of the chosen emulator: the
+// table's address for its three emulators, any other text (the empty one too) unchanged.
+std::string EmulatorAddress(const std::string& itemText);
+
+// The script folder: the program's folder with "Wexil" appended.
+std::string ScriptFolderOf(const ProgramPaths& paths);
 
 // The texts of the menus' notices and of the about window.
 std::string SettingsNoticeText();
