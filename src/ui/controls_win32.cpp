@@ -3,6 +3,21 @@
 #include "ui/editor/editor_window_win32.h"
 
 namespace lingqiao::ui {
+namespace {
+
+// A group box paints only its frame and caption; as the parent of other controls it must also
+// fill the rest of itself, or whatever was on the screen shows through.
+LRESULT CALLBACK FillingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wp), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
 
 bool Button::Create(HWND parent, std::string_view text, const Place& place, int id, HICON icon) {
   if (!Window::Create(parent, L"Button", Wide(text), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, place, id)) {
@@ -43,6 +58,7 @@ bool GroupBox::Create(HWND parent, std::string_view caption, const Place& place,
   if (!Window::Create(parent, L"Button", Wide(caption), WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS, 0, place, id)) {
     return false;
   }
+  SetWindowSubclass(handle(), FillingProc, 2, 0);
   HoldControls();
   return true;
 }
