@@ -82,11 +82,15 @@ bool MainWindow::Create(MainController& controller, int show) {
 int MainWindow::RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (shortcuts_ && handle() && TranslateAcceleratorW(handle(), shortcuts_, &msg)) continue;
+    if (TranslateShortcut(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return 0;
+}
+
+bool MainWindow::TranslateShortcut(MSG& msg) const {
+  return shortcuts_ && handle() && TranslateAcceleratorW(handle(), shortcuts_, &msg);
 }
 
 // --- The window procedure: one line per message, the work in the methods below. ---

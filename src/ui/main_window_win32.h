@@ -55,6 +55,8 @@ class MainWindow : public Window, public MainView {
   // Runs the thread's message loop, the shortcuts included, until the window has been
   // destroyed.
   int RunMessageLoop();
+  // Turns a key message of the window's shortcuts into its command; true when it was one.
+  bool TranslateShortcut(MSG& msg) const;
 
   // MainView.
   void AppendOutputText(const std::string& text) override;
