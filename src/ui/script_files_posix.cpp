@@ -53,8 +53,11 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   const std::string target = GbkToNative(path);
   struct stat info {};
   const bool exists = stat(target.c_str(), &info) == 0;
-  // A read-only file stays as it is, though its folder would let a rename replace it.
-  if (exists && (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0)) return false;
+  // A read-only file stays as it is, though its folder would let a rename replace it; a file
+  // without write permission counts as read-only even for a user whom nothing stops.
+  const bool readOnly = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                        access(target.c_str(), W_OK) != 0;
+  if (exists && (S_ISDIR(info.st_mode) || readOnly)) return false;
   std::string temp = target + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
