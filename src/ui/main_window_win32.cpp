@@ -49,6 +49,11 @@ bool RegisterMainClass(WNDPROC procedure) {
   return registered != 0;
 }
 
+BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
+  SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+  return TRUE;
+}
+
 }  // namespace
 
 MainWindow::MainWindow() = default;
@@ -120,13 +125,7 @@ LRESULT MainWindow::OnCreate() {
   CreateDevicePanel();
   CreateEditorPanel();
   CreateOutputPanel();
-  EnumChildWindows(
-      handle(),
-      [](HWND child, LPARAM font) {
-        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font_));
+  EnumChildWindows(handle(), SetFontOf, reinterpret_cast<LPARAM>(font_));
   ConnectEvents();
   controller_->OnMainWindowCreated();
   return 0;

@@ -215,20 +215,25 @@ void MainWindowTest::TearDown() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
+namespace {
+
+struct FindControl {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND child, LPARAM p) {
+  auto& f = *reinterpret_cast<FindControl*>(p);
+  if (GetDlgCtrlID(child) != f.id) return TRUE;
+  f.found = child;
+  return FALSE;
+}
+
+}  // namespace
+
 HWND MainWindowTest::Control(int id) const {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, nullptr};
-  EnumChildWindows(
-      Main(),
-      [](HWND child, LPARAM p) {
-        auto& f = *reinterpret_cast<Find*>(p);
-        if (GetDlgCtrlID(child) != f.id) return TRUE;
-        f.found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
+  FindControl find{id, nullptr};
+  EnumChildWindows(Main(), MatchControl, reinterpret_cast<LPARAM>(&find));
   return find.found;
 }
 
