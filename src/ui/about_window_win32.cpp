@@ -18,17 +18,7 @@ class AboutWindow : public Window {
   }
 
   bool Create(HWND owner, const std::string& text, HFONT font) {
-    static const ATOM registered = [] {
-      WNDCLASSEXW wc = {};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = Procedure;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-      wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-      wc.lpszClassName = kClassName;
-      return RegisterClassExW(&wc);
-    }();
-    if (!registered) return false;
+    if (!RegisterProgramClass(kClassName, Procedure)) return false;
     RECT ownerRect = {0, 0, kOuterWidth, kOuterHeight};
     if (owner) GetWindowRect(owner, &ownerRect);
     const int x = (ownerRect.left + ownerRect.right - kOuterWidth) / 2;

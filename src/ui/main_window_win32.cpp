@@ -33,22 +33,6 @@ std::string ShortcutText(const Shortcut& shortcut) {
   return text;
 }
 
-bool RegisterMainClass(WNDPROC procedure) {
-  static const ATOM registered = [procedure] {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    wc.hIcon = LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXICON));
-    wc.hIconSm = LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXSMICON));
-    return RegisterClassExW(&wc);
-  }();
-  return registered != 0;
-}
-
 BOOL CALLBACK SetFontOf(HWND child, LPARAM font) {
   SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
   return TRUE;
@@ -69,7 +53,12 @@ bool MainWindow::Create(MainController& controller, int show) {
   controller_ = &controller;
   INITCOMMONCONTROLSEX common = {sizeof common, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&common);
-  if (!RegisterMainClass(Procedure) || !editor::RegisterEditorClass(GetModuleHandleW(nullptr))) return false;
+  if (!RegisterProgramClass(kClassName, Procedure, IDC_ARROW,
+                            LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXICON)),
+                            LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXSMICON))) ||
+      !editor::RegisterEditorClass(GetModuleHandleW(nullptr))) {
+    return false;
+  }
   font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
   CreateShortcuts();

@@ -79,17 +79,7 @@ PictureBox::~PictureBox() {
 }
 
 bool PictureBox::Create(HWND parent, const Place& place, int id) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = Procedure;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClassName;
-    return RegisterClassExW(&wc);
-  }();
-  if (!registered) return false;
+  if (!RegisterProgramClass(kClassName, Procedure, IDC_CROSS)) return false;
   return Window::Create(parent, kClassName, L"", WS_VISIBLE | WS_BORDER, 0, place, id);
 }
 

@@ -17,7 +17,42 @@ LRESULT CALLBACK ReflectingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+struct Descendant {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchDescendant(HWND child, LPARAM p) {
+  auto& search = *reinterpret_cast<Descendant*>(p);
+  if (GetDlgCtrlID(child) != search.id) return TRUE;
+  search.found = child;
+  return FALSE;
+}
+
 }  // namespace
+
+ATOM RegisterProgramClass(const wchar_t* name, WNDPROC procedure, const wchar_t* cursor, HICON icon,
+                          HICON smallIcon) {
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof existing;
+  if (const auto atom = static_cast<ATOM>(GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing))) return atom;
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, cursor);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = name;
+  wc.hIcon = icon;
+  wc.hIconSm = smallIcon;
+  return RegisterClassExW(&wc);
+}
+
+HWND FindDescendant(HWND root, int id) {
+  Descendant search{id, nullptr};
+  EnumChildWindows(root, MatchDescendant, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 std::wstring Wide(std::string_view gbk) {
   const std::u16string text = GbkToUtf16(gbk);

@@ -23,6 +23,14 @@ std::string Narrow(std::wstring_view wide);
 // (a window procedure, a callback of the system). Answers false when one was thrown.
 bool Guarded(const std::function<void()>& work) noexcept;
 
+// Registers a window class of the program (once per name; later calls answer the same atom):
+// the button-face background, `cursor` (a system cursor) and the optional icons.
+ATOM RegisterProgramClass(const wchar_t* name, WNDPROC procedure, const wchar_t* cursor = IDC_ARROW,
+                          HICON icon = nullptr, HICON smallIcon = nullptr);
+
+// The window with the control id `id` anywhere below `root`, or nullptr.
+HWND FindDescendant(HWND root, int id);
+
 struct Place {
   int x, y, width, height;
 };

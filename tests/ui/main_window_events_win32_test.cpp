@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "main_window_fixture_win32.h"
 #include "ui/about_window_win32.h"
 
@@ -98,8 +100,8 @@ TEST_F(MainWindowTest, TreeEditorAndLibraryReachTheController) {
   EXPECT_NE(delayHint.find(L"\r\n"), std::wstring::npos);
 
   // A double-click on the tree inserts the selected command at the caret and focuses the editor.
-  RECT itemRect;
-  *reinterpret_cast<HTREEITEM*>(&itemRect) = item;
+  RECT itemRect = {};
+  std::memcpy(&itemRect, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
   SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&itemRect));
   const LPARAM at = MAKELPARAM(itemRect.left + 4, (itemRect.top + itemRect.bottom) / 2);
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
@@ -158,7 +160,9 @@ TEST_F(MainWindowTest, NoticesAreTaskModalBoxesWithoutIcon) {
     EXPECT_EQ(seen.buttons, std::vector<int>{IDOK});
     EXPECT_EQ(seen.icons, 0);
     ASSERT_EQ(seen.texts.size(), 1u);
-    if (c.command == Command::kSettings) EXPECT_EQ(seen.texts[0], L"没有什么可以设置的");
+    if (c.command == Command::kSettings) {
+      EXPECT_EQ(seen.texts[0], L"没有什么可以设置的");
+    }
     // The box has no owner: it is not the main window's.
     EXPECT_TRUE(IsWindowEnabled(Main()));
   }

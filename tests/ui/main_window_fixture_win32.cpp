@@ -215,27 +215,7 @@ void MainWindowTest::TearDown() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-namespace {
-
-struct FindControl {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND child, LPARAM p) {
-  auto& f = *reinterpret_cast<FindControl*>(p);
-  if (GetDlgCtrlID(child) != f.id) return TRUE;
-  f.found = child;
-  return FALSE;
-}
-
-}  // namespace
-
-HWND MainWindowTest::Control(int id) const {
-  FindControl find{id, nullptr};
-  EnumChildWindows(Main(), MatchControl, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
+HWND MainWindowTest::Control(int id) const { return FindDescendant(Main(), id); }
 
 std::wstring MainWindowTest::EditorText() const { return TextOf(Control(kEditorId)); }
 

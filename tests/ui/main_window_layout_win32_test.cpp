@@ -73,7 +73,9 @@ TEST_F(MainWindowTest, EveryControlHasItsClassPlaceTextAndParent) {
     EXPECT_EQ(r.top, row.place.top);
     EXPECT_EQ(r.right, row.place.right);
     EXPECT_EQ(r.bottom, row.place.bottom);
-    if (row.text) EXPECT_EQ(TextOf(control), row.text);
+    if (row.text) {
+      EXPECT_EQ(TextOf(control), row.text);
+    }
   }
 }
 

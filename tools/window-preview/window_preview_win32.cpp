@@ -62,24 +62,6 @@ void PumpFor(std::chrono::milliseconds time, HWND output, const wchar_t* until) 
   }
 }
 
-struct FindControl {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK Match(HWND child, LPARAM p) {
-  auto& find = *reinterpret_cast<FindControl*>(p);
-  if (GetDlgCtrlID(child) != find.id) return TRUE;
-  find.found = child;
-  return FALSE;
-}
-
-HWND ControlOf(HWND window, int id) {
-  FindControl find{id, nullptr};
-  EnumChildWindows(window, Match, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
-
 std::string Gbk(const wchar_t* wide) { return Utf16ToGbk(std::u16string(wide, wide + wcslen(wide))); }
 
 }  // namespace
@@ -109,7 +91,7 @@ int main() {
   if (skin) hooks.applySkin = [] { ApplySkin(); };
   MainController controller(window, adb, ProgramPaths{folder, folder + "\\Orvane\\adb.exe"}, hooks);
   if (!window.Create(controller)) return 1;
-  HWND output = ControlOf(window.handle(), kOutputId);
+  HWND output = FindDescendant(window.handle(), kOutputId);
   PumpFor(std::chrono::seconds(20), output, L"连接成功！");
   if (!script.empty()) {
     const std::string utf8 = GbkToUtf8(script);
