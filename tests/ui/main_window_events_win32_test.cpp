@@ -38,20 +38,30 @@ COLORREF PixelOf(HWND w, int x, int y) {
 
 TEST_F(MainWindowTest, ClickAndDragOnTheThumbnailWriteTheirLines) {
   HWND box = Control(kThumbnailId);
-  MouseAt(box, 100, 200, 0);
+  // Input goes through the system's queue: each step is awaited until it has shown.
+  auto awaitEditor = [&](const std::wstring& text) {
+    PumpUntil([&] { return EditorText() == text; });
+    EXPECT_EQ(EditorText(), text);
+  };
+  // A move that Wine's input under Xvfb now and then drops is given again, from a pixel away.
+  for (int attempt = 0; attempt < 20 && StatusPanel(0) != L"软件提示：当前坐标 X：400 Y：800"; ++attempt) {
+    MouseAt(box, 101, 201, 0);
+    MouseAt(box, 100, 200, 0);
+    for (int wait = 0; wait < 10 && StatusPanel(0) != L"软件提示：当前坐标 X：400 Y：800"; ++wait) Pump(50);
+  }
   EXPECT_EQ(StatusPanel(0), L"软件提示：当前坐标 X：400 Y：800");
   MouseAt(box, 100, 200, MOUSEEVENTF_LEFTDOWN);
   MouseAt(box, 100, 200, MOUSEEVENTF_LEFTUP);
-  EXPECT_EQ(EditorText(), L"屏幕点击(400,800)\r\n");
+  awaitEditor(L"屏幕点击(400,800)\r\n");
   MouseAt(box, 10, 20, MOUSEEVENTF_LEFTDOWN);
   MouseAt(box, 10, 21, 0);
   MouseAt(box, 10, 21, MOUSEEVENTF_LEFTUP);
-  EXPECT_EQ(EditorText(), L"屏幕点击(400,800)\r\n屏幕滑动(40,80,40,84)\r\n");
+  awaitEditor(L"屏幕点击(400,800)\r\n屏幕滑动(40,80,40,84)\r\n");
   // A drag that ends beyond the box still reaches it, with the point where it ended.
   MouseAt(box, 170, 300, MOUSEEVENTF_LEFTDOWN);
   MouseAt(box, 200, 340, 0);
   MouseAt(box, 200, 340, MOUSEEVENTF_LEFTUP);
-  EXPECT_EQ(EditorText(), L"屏幕点击(400,800)\r\n屏幕滑动(40,80,40,84)\r\n屏幕滑动(680,1200,800,1360)\r\n");
+  awaitEditor(L"屏幕点击(400,800)\r\n屏幕滑动(40,80,40,84)\r\n屏幕滑动(680,1200,800,1360)\r\n");
   // The focus stays where it was.
   EXPECT_NE(GetFocus(), Control(kEditorId));
 }
