@@ -65,6 +65,11 @@ void ConsoleCommand::Start() {
   SECURITY_ATTRIBUTES sa = InheritableAttributes();
   CreatePipe(&inputRead_, &inputWrite_, &sa, 0);
   CreatePipe(&outputRead_, &outputWrite_, &sa, 0);
+  // The interpreter inherits only its own ends: were it to hold the writing end of its input
+  // too, it would never see that input end, and would outlive a program that ended without
+  // destroying it (a process ended with worker threads still using the console).
+  SetHandleInformation(inputWrite_, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA si = HiddenStartup(inputRead_, outputWrite_);
   char commandLine[] = "cmd";
   if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,

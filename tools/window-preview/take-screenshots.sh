@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Takes the main window's pictures in docs/ under Wine, on an X display of its own, through
+# window-preview (the real window over a console that plays an emulator showing
+# phone-screen.png):
+#   main-startup.png  after start-up: connected, the screen in the thumbnail, the library filled
+#   main-run.png      after a run of examples/taps-and-swipes.Wexil
+#   main-about.png    the about window over the main window
+#   main-skin.png, main-plain.png   with examples/demo.Wexil, with and without the skin
+#   tools/window-preview/take-screenshots.sh [BUILD_DIR]      (default build/win64)
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/win64}
+preview=$build/bin/window-preview.exe
+[ -f "$preview" ] || { echo "no $preview: build the target window-preview first" >&2; exit 1; }
+arch=
+file "$preview" | grep -q 'PE32+' || arch=--win32
+prefix=${LINGQIAO_WINEPREFIX:-$root/build/wineprefix}
+[ -n "$arch" ] && prefix=${LINGQIAO_WINEPREFIX32:-$root/build/wineprefix32}
+
+folder=$(mktemp -d "${TMPDIR:-/tmp}/lingqiao-preview.XXXXXX")
+mkdir -p "$folder/Wexil"
+cp "$root"/examples/*.Wexil "$folder/Wexil/"
+fifo=$(mktemp -u "${TMPDIR:-/tmp}/lingqiao-xvfb.XXXXXX")
+mkfifo "$fifo" || exit 1
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$folder"' EXIT
+read -r -t 20 number <"$fifo"
+rm -f "$fifo"
+[ -n "${number:-}" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+screen=$(winpath "$root/tools/window-preview/phone-screen.png")
+shot() {
+  local name=$1 crop=$2; shift 2
+  LINGQIAO_USE_DISPLAY=1 "$root/cmake/wine-gui-run" $arch "$preview" "$screen" "$(winpath "$folder")" "$@" \
+    >/dev/null 2>&1 &
+  local run=$!
+  sleep 9                          # the prefix's start, the start-up, the run, the first paint
+  import -display "$DISPLAY" -window root -crop "$crop" +repage "$root/docs/$name"
+  WINEPREFIX=$prefix "$(dirname "${LINGQIAO_WINE:-/usr/lib/wine/wine64}")/wineserver" -k 2>/dev/null
+  wait "$run"
+}
+mkdir -p "$root/docs"
+shot main-startup.png 845x676+0+0
+shot main-run.png 845x676+0+0 --script "$(winpath "$root/examples/taps-and-swipes.Wexil")" --run
+shot main-about.png 845x676+0+0 --about
+shot main-skin.png 845x676+0+0 --script "$(winpath "$root/examples/demo.Wexil")"
+shot main-plain.png 845x676+0+0 --script "$(winpath "$root/examples/demo.Wexil")" --plain
+echo "docs/main-startup.png docs/main-run.png docs/main-about.png docs/main-skin.png docs/main-plain.png"

@@ -1,0 +1,135 @@
+// How long a program takes from its start to a shown window, against the minimal window
+// program in the same run, and the program's working set once it has started.
+//
+//   window-timing.exe PROGRAM.exe [ROUNDS] [SETTLE_MS]
+//
+// Each round starts the minimal program and then PROGRAM (alternating, so both meet the same
+// machine), times CreateProcess to the first visible top-level window of the new process,
+// and ends it with WM_CLOSE (TerminateProcess after 5 s). After the last round PROGRAM is
+// started once more and left SETTLE_MS (default 3000) to finish its start-up before its
+// working set is read. Prints the medians, the ratio and the working set.
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchShown(HWND w, LPARAM p) {
+  auto& s = *reinterpret_cast<Search*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != s.pid || !IsWindowVisible(w) || GetWindow(w, GW_OWNER)) return TRUE;
+  s.found = w;
+  return FALSE;
+}
+
+struct Started {
+  PROCESS_INFORMATION process = {};
+  HWND window = nullptr;
+  double ms = -1;
+};
+
+Started StartAndWaitForWindow(const std::wstring& program) {
+  Started started;
+  std::wstring commandLine = L"\"" + program + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  const auto begin = std::chrono::steady_clock::now();
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started.process)) {
+    return started;
+  }
+  Search search = {started.process.dwProcessId, nullptr};
+  while (!search.found && std::chrono::steady_clock::now() - begin < std::chrono::seconds(60)) {
+    EnumWindows(MatchShown, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(1);
+  }
+  started.window = search.found;
+  if (search.found) {
+    started.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  }
+  return started;
+}
+
+void End(Started& started) {
+  if (started.window) PostMessageW(started.window, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(started.process.hProcess, 5000) != WAIT_OBJECT_0) {
+    TerminateProcess(started.process.hProcess, 1);
+    WaitForSingleObject(started.process.hProcess, 5000);
+  }
+  CloseHandle(started.process.hThread);
+  CloseHandle(started.process.hProcess);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::wstring Beside(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring path = self;
+  return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window-timing PROGRAM.exe [ROUNDS] [SETTLE_MS]\n");
+    return 2;
+  }
+  // A bare name is a program beside this one.
+  const std::wstring program = std::wstring(argv[1]).find_first_of(L"\\/") == std::wstring::npos ? Beside(argv[1]) : argv[1];
+  const int rounds = argc > 2 ? _wtoi(argv[2]) : 7;
+  const int settleMs = argc > 3 ? _wtoi(argv[3]) : 3000;
+  const std::wstring minimal = Beside(L"minimal-window.exe");
+  std::vector<double> programMs, minimalMs;
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::wstring* which : {&minimal, &program}) {
+      Started started = StartAndWaitForWindow(*which);
+      if (started.ms < 0) {
+        std::fwprintf(stderr, L"no window from %ls\n", which->c_str());
+        End(started);
+        return 1;
+      }
+      (which == &minimal ? minimalMs : programMs).push_back(started.ms);
+      End(started);
+    }
+  }
+  const double p = Median(programMs), m = Median(minimalMs);
+  std::printf("rounds %d\nminimal window shown after %.1f ms (median)\nprogram window shown after %.1f ms (median)\n"
+              "ratio %.2f\n",
+              rounds, m, p, m > 0 ? p / m : 0);
+
+  Started started = StartAndWaitForWindow(program);
+  Sleep(static_cast<DWORD>(settleMs));
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(started.process.hProcess, &counters, sizeof counters)) {
+    std::printf("working set %.1f MiB (peak %.1f MiB, private %.1f MiB) %d ms after the window showed\n",
+                counters.WorkingSetSize / 1048576.0, counters.PeakWorkingSetSize / 1048576.0,
+                counters.PagefileUsage / 1048576.0, settleMs);
+  } else {
+    std::printf("working set: not available (%lu)\n", GetLastError());
+  }
+  std::printf("pid %lu\n", started.process.dwProcessId);
+  std::fflush(stdout);
+  if (const wchar_t* hold = _wgetenv(L"LINGQIAO_TIMING_HOLD_MS")) Sleep(static_cast<DWORD>(_wtoi(hold)));
+  End(started);
+  return 0;
+}
