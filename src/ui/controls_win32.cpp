@@ -1,0 +1,279 @@
+#include "ui/controls_win32.h"
+
+#include "ui/editor/editor_window_win32.h"
+
+namespace lingqiao::ui {
+namespace {
+
+// A group box paints only its frame and caption; as the parent of other controls it must also
+// fill the rest of itself, or whatever was on the screen shows through.
+LRESULT CALLBACK FillingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(reinterpret_cast<HDC>(wp), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+bool Button::Create(HWND parent, std::string_view text, const Place& place, int id, HICON icon) {
+  if (!Window::Create(parent, L"Button", Wide(text), WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, place, id)) {
+    return false;
+  }
+  if (icon) SendMessageW(handle(), BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+  return true;
+}
+
+void Button::OnCommand(WORD code) {
+  if (code == BN_CLICKED && onClick) onClick();
+}
+
+bool ComboBox::Create(HWND parent, const Place& place, int id) {
+  // The height given is the closed box's; the list drops below it.
+  return Window::Create(parent, L"ComboBox", L"", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0,
+                        {place.x, place.y, place.width, place.height + 120}, id);
+}
+
+void ComboBox::AddItem(std::string_view text) const {
+  SendMessageW(handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+void ComboBox::Select(int index) const { SendMessageW(handle(), CB_SETCURSEL, index, 0); }
+
+std::string ComboBox::SelectedItemText() const {
+  const LRESULT index = SendMessageW(handle(), CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return {};
+  const LRESULT length = SendMessageW(handle(), CB_GETLBTEXTLEN, index, 0);
+  if (length == CB_ERR) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcslen(text.c_str()));
+  return Narrow(text);
+}
+
+bool GroupBox::Create(HWND parent, std::string_view caption, const Place& place, int id) {
+  if (!Window::Create(parent, L"Button", Wide(caption), WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS, 0, place, id)) {
+    return false;
+  }
+  SetWindowSubclass(handle(), FillingProc, 2, 0);
+  HoldControls();
+  return true;
+}
+
+bool TabControl::Create(HWND parent, const Place& place, int id, DWORD style) {
+  if (!Window::Create(parent, WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style, 0, place,
+                      id)) {
+    return false;
+  }
+  HoldControls();
+  return true;
+}
+
+int TabControl::AddPage(std::string_view title) {
+  const int index = static_cast<int>(pages_.size());
+  std::wstring text = Wide(title);
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = text.data();
+  SendMessageW(handle(), TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
+  pages_.emplace_back();
+  return index;
+}
+
+void TabControl::PutOnPage(int page, const Window& control) {
+  pages_.at(static_cast<size_t>(page)).push_back(control.handle());
+  ShowSelectedPage();
+}
+
+void TabControl::SelectPage(int page) {
+  SendMessageW(handle(), TCM_SETCURSEL, page, 0);
+  ShowSelectedPage();
+}
+
+int TabControl::SelectedPage() const { return static_cast<int>(SendMessageW(handle(), TCM_GETCURSEL, 0, 0)); }
+
+std::string TabControl::PageTitle(int page) const {
+  wchar_t text[128] = {};
+  TCITEMW item = {};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 128;
+  SendMessageW(handle(), TCM_GETITEMW, page, reinterpret_cast<LPARAM>(&item));
+  return Narrow(text);
+}
+
+LRESULT TabControl::OnNotify(const NMHDR& header) {
+  if (header.code == TCN_SELCHANGE) ShowSelectedPage();
+  return 0;
+}
+
+void TabControl::ShowSelectedPage() const {
+  const int selected = SelectedPage();
+  for (size_t page = 0; page < pages_.size(); ++page) {
+    for (HWND control : pages_[page]) {
+      ShowWindow(control, static_cast<int>(page) == selected ? SW_SHOWNA : SW_HIDE);
+    }
+  }
+}
+
+bool LogBox::Create(HWND parent, const Place& place, int id) {
+  return Window::Create(parent, L"Edit", L"",
+                        WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_WANTRETURN,
+                        WS_EX_CLIENTEDGE, place, id);
+}
+
+void LogBox::Append(std::string_view text) const {
+  const std::wstring wide = Wide(text);
+  const LRESULT length = SendMessageW(handle(), WM_GETTEXTLENGTH, 0, 0);
+  SendMessageW(handle(), EM_SETSEL, length, length);
+  SendMessageW(handle(), EM_SCROLLCARET, 0, 0);
+  SendMessageW(handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void LogBox::SetText(std::string_view text) const {
+  SendMessageW(handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+bool StatusBar::Create(HWND parent, const Place& place, int id, int panels, int panelWidth) {
+  // Placed where the layout puts it rather than where the bar would put itself.
+  if (!Window::Create(parent, STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
+                      0, place, id)) {
+    return false;
+  }
+  std::vector<int> edges;
+  for (int i = 1; i <= panels; ++i) edges.push_back(i * panelWidth);
+  SendMessageW(handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+  return true;
+}
+
+void StatusBar::SetPanelText(int panel, std::string_view text) const {
+  SendMessageW(handle(), SB_SETTEXTW, panel, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+bool TreeView::Create(HWND parent, const Place& place, int id, bool visible) {
+  return Window::Create(parent, WC_TREEVIEWW, L"",
+                        (visible ? WS_VISIBLE : 0) | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                            TVS_SHOWSELALWAYS,
+                        WS_EX_CLIENTEDGE, place, id);
+}
+
+HTREEITEM TreeView::AddItem(HTREEITEM parent, std::string_view text) const {
+  std::wstring wide = Wide(text);
+  TVINSERTSTRUCTW insert = {};
+  insert.hParent = parent ? parent : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  insert.item.pszText = wide.data();
+  return reinterpret_cast<HTREEITEM>(SendMessageW(handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void TreeView::Expand(HTREEITEM item) const {
+  SendMessageW(handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+}
+
+HTREEITEM TreeView::Selected() const {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+HTREEITEM TreeView::ParentOf(HTREEITEM item) const {
+  if (!item) return nullptr;
+  return reinterpret_cast<HTREEITEM>(SendMessageW(handle(), TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
+}
+
+std::string TreeView::ItemText(HTREEITEM item) const {
+  if (!item) return {};
+  wchar_t text[256] = {};
+  TVITEMW query = {};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = text;
+  query.cchTextMax = 256;
+  SendMessageW(handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+  return Narrow(text);
+}
+
+LRESULT TreeView::OnNotify(const NMHDR& header) {
+  if (header.code == TVN_SELCHANGEDW && onSelectionChanged) onSelectionChanged();
+  if (header.code == NM_DBLCLK && onDoubleClick) onDoubleClick();
+  return 0;
+}
+
+bool ListView::Create(HWND parent, const Place& place, int id) {
+  if (!Window::Create(parent, WC_LISTVIEWW, L"", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                      WS_EX_CLIENTEDGE, place, id)) {
+    return false;
+  }
+  SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  return true;
+}
+
+void ListView::AddColumn(std::string_view title, int width) const {
+  std::wstring text = Wide(title);
+  LVCOLUMNW column = {};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = width;
+  column.pszText = text.data();
+  const LRESULT count = SendMessageW(reinterpret_cast<HWND>(SendMessageW(handle(), LVM_GETHEADER, 0, 0)),
+                                     HDM_GETITEMCOUNT, 0, 0);
+  SendMessageW(handle(), LVM_INSERTCOLUMNW, count < 0 ? 0 : count, reinterpret_cast<LPARAM>(&column));
+}
+
+void ListView::AddRow(std::string_view text) const {
+  std::wstring wide = Wide(text);
+  LVITEMW item = {};
+  item.mask = LVIF_TEXT;
+  item.iItem = RowCount();
+  item.pszText = wide.data();
+  SendMessageW(handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+int ListView::RowCount() const { return static_cast<int>(SendMessageW(handle(), LVM_GETITEMCOUNT, 0, 0)); }
+
+int ListView::SelectedRow() const {
+  return static_cast<int>(SendMessageW(handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+std::string ListView::RowText(int row) const {
+  if (row < 0 || row >= RowCount()) return {};
+  wchar_t buffer[MAX_PATH + 1] = {};
+  LVITEMW item = {};
+  item.iSubItem = 0;
+  item.pszText = buffer;
+  item.cchTextMax = MAX_PATH + 1;
+  SendMessageW(handle(), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Narrow(buffer);
+}
+
+LRESULT ListView::OnNotify(const NMHDR& header) {
+  if (header.code == NM_DBLCLK && onDoubleClick) onDoubleClick();
+  return 0;
+}
+
+bool EditorBox::Create(HWND parent, const Place& place, int id) {
+  return Window::Create(parent, editor::kEditorClassName, L"", WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE, place, id);
+}
+
+LRESULT EditorBox::Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+  return SendMessageW(handle(), message, wParam, lParam);
+}
+
+LRESULT EditorBox::OnNotify(const NMHDR& header) {
+  if (header.code == editor::kNotifyLeftButtonReleased && onLeftButtonReleased) onLeftButtonReleased();
+  return 0;
+}
+
+bool Label::Create(HWND parent, std::string_view text, const Place& place, int id) {
+  return Window::Create(parent, L"Static", Wide(text), WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, place, id);
+}
+
+bool IconPicture::Create(HWND parent, HICON icon, const Place& place, int id) {
+  if (!Window::Create(parent, L"Static", L"", WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE, 0, place, id)) return false;
+  SendMessageW(handle(), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  SetWindowPos(handle(), nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+}  // namespace lingqiao::ui

@@ -1,0 +1,155 @@
+// The main window's behaviour, apart from any window system: start-up and the emulator
+// connection, the reporting routines, script files and the library, the thumbnail's
+// coordinate picking, the editor's hints and the command tree, the menus and the run command.
+// It talks to the window through MainView (main_view.h) and to the device through the one
+// AdbClient of the program.
+//
+// The window calls the handlers below on its UI thread. Start-up, reconnect, the thumbnail
+// refresh and a script run go on worker threads that the controller starts and never waits
+// for; they keep the state they share alive themselves, so the controller may go first. The
+// view must outlive them (the Windows program ends its process after ShutdownCleanup).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/main_view.h"
+
+namespace lingqiao {
+class AdbClient;
+}
+
+namespace lingqiao::ui {
+
+// Steps of the creation handler that only the Windows program has.
+struct WindowHooks {
+  std::function<void()> applySkin;         // step 1: ApplySkin
+  std::function<void()> startUpdateCheck;  // step 4: starts CheckForUpdate on its own thread
+};
+
+// The program's folders: the program's own, where "Wexil" and "Orvane" lie.
+struct ProgramPaths {
+  std::string programFolder;  // without a trailing separator
+  std::string adbPath;        // the adb the start-up thread starts
+};
+// The real program's: the folder of the program file, and adb in its "Orvane" folder.
+ProgramPaths DefaultProgramPaths();
+
+class MainController {
+ public:
+  MainController(MainView& view, std::shared_ptr<AdbClient> adb, ProgramPaths paths,
+                 WindowHooks hooks = {});
+  ~MainController();
+  MainController(const MainController&) = delete;
+  MainController& operator=(const MainController&) = delete;
+
+  // --- Start and end ---
+  // The creation handler: skin, ConfigureEditor, StartupThread (worker), the update check,
+  // the script dialog's folder.
+  void OnMainWindowCreated();
+  // The close request of the window: asks to save an unsaved, non-empty script first; calls
+  // the view's CloseWindow when the window may close. True when it closed.
+  bool RequestClose();
+  // Releases the current script path and the program's AdbClient. Runs once; later calls do
+  // nothing.
+  void ShutdownCleanup();
+
+  // --- Commands of buttons, menu items and keys ---
+  void OnCommand(Command command);
+
+  // --- Start-up and connection ---
+  // The start-up thread's body, on the calling thread: the library list, then the adb steps.
+  void StartupThread();
+  // On the calling thread: sets the address, connects, reports.
+  void ConnectToEmulator(const std::string& address);
+  // The reconnect button: maps the chosen emulator to its address and connects on a worker;
+  // a press while a reconnect is going starts nothing.
+  void OnReconnectClicked();
+  // The refresh button: the capture on a worker; a press while one is going starts nothing.
+  void OnRefreshClicked();
+  // On the calling thread: captures the screen and shows it.
+  void RefreshThumbnail();
+
+  // --- Reporting routines (any thread) ---
+  void AppendOutput(const std::string& line);
+  void ShowHint(const std::string& text);
+  void ShowRunState(const std::string& text);
+
+  // --- Script files ---
+  bool IsScriptSaved();
+  void NewScript();
+  void OpenScript();
+  void SaveScript();
+  // A double-click on the library list.
+  void OpenLibraryScript();
+  std::string CurrentScriptPath() const;
+
+  // --- Thumbnail (client coordinates of the picture box) ---
+  void OnThumbnailMouseMove(int x, int y);
+  void OnThumbnailButtonDown(int x, int y);
+  void OnThumbnailButtonUp(int x, int y);
+
+  // --- Editor, command tree and hints ---
+  void ConfigureEditor();
+  // The editor's left-button-released event.
+  void ShowCallFormatForCaretLine();
+  void OnCommandTreeSelectionChanged();
+  void OnCommandTreeDoubleClicked();
+  void ShowHintText(const std::string& text);
+
+  // --- Run ---
+  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行".
+  void RunScriptCommand();
+  // Ends the run under way before its next line (or inside a wait).
+  void StopScriptCommand();
+  bool IsRunning() const;
+
+  // --- Menu notices ---
+  void ShowSettingsNotice();
+  void ShowHelpNotice();
+  void ShowAbout();
+
+  // Waits until every worker thread the controller started has ended. The window never
+  // calls it (its UI thread does not wait on workers); the tests and the headless tools do.
+  void WaitForWorkers();
+
+  // What the workers share with the controller (main_controller_shared.h).
+  struct Shared;
+
+ private:
+  // Starts a detached worker over the shared state; false when no thread could be had.
+  bool StartWorker(std::function<void(Shared&)> body);
+  static void RunStartup(Shared& shared, AdbClient& adb);
+  static void AddLibraryName(Shared& shared, const std::string& name);
+  std::string ScriptFolder() const;
+  void FillCommandTree();
+  std::string EditorText();
+  void SetEditorText(const std::string& gbk);
+  void InsertEditorText(const std::string& gbk);
+  void LoadScriptFile(const std::string& path);
+  void NoteSavedInLibrary(const std::string& path);
+  std::string DevicePointText(int x, int y) const;
+
+  std::shared_ptr<Shared> shared_;
+  WindowHooks hooks_;
+  std::string currentScriptPath_;  // g_currentScriptPath: UI thread only
+  int pressX_ = 0;                 // g_pressX, g_pressY: UI thread only
+  int pressY_ = 0;
+  bool cleanedUp_ = false;
+};
+
+// The address the reconnect button connects to for the text of the chosen emulator: the
+// table's address for its three emulators, any other text (the empty one too) unchanged.
+std::string EmulatorAddress(const std::string& itemText);
+
+// The script folder: the program's folder with "Wexil" appended.
+std::string ScriptFolderOf(const ProgramPaths& paths);
+
+// The texts of the menus' notices and of the about window.
+std::string SettingsNoticeText();
+std::string HelpNoticeText();
+std::string AboutText();
+
+}  // namespace lingqiao::ui

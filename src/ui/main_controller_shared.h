@@ -1,0 +1,65 @@
+// What the controller shares with its worker threads. The workers hold it by shared_ptr, so
+// it lives as long as the last of them.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/reporter.h"
+#include "engine/script_line.h"
+#include "ui/main_controller.h"
+#include "ui/main_view.h"
+#include "ui/thumbnail_points.h"
+
+namespace lingqiao::ui {
+
+// The engine's reports, written into the window's controls with the panels' prefixes; the
+// thumbnail also keeps the size of the picture it shows, for the coordinate picking.
+class ViewReporter : public Reporter {
+ public:
+  explicit ViewReporter(MainView& view) : view_(view) {}
+  void AppendOutput(const std::string& line) override;
+  void ShowHint(const std::string& text) override;
+  void ShowRunState(const std::string& text) override;
+  void RefreshThumbnail(AdbClient& adb) override;
+  PictureSize LastPictureSize() const;
+
+ private:
+  MainView& view_;
+  mutable std::mutex pictureMutex_;
+  PictureSize picture_;
+};
+
+struct MainController::Shared {
+  Shared(MainView& v, std::shared_ptr<AdbClient> a, ProgramPaths p)
+      : view(v), reporter(v), adb(std::move(a)), paths(std::move(p)) {}
+
+  MainView& view;
+  ViewReporter reporter;
+  std::shared_ptr<AdbClient> adb;  // UI thread; each worker takes its own copy at its start
+  const ProgramPaths paths;
+
+  // One device operation at a time on the one client: the start-up's adb steps, a
+  // connection, a thumbnail refresh, a whole run. Held by the thread doing it.
+  std::mutex deviceMutex;
+  int startAttempts = 0;  // the start attempt counter; under deviceMutex
+
+  std::atomic<bool> running{false};
+  std::atomic<bool> reconnecting{false};
+  std::atomic<bool> refreshing{false};
+  StopFlag stop{false};
+
+  // The library list's names, as added, for the list's additions after a save.
+  std::mutex libraryMutex;
+  std::vector<std::string> libraryNames;
+
+  std::mutex workersMutex;
+  std::condition_variable workersDone;
+  int workers = 0;
+};
+
+}  // namespace lingqiao::ui

@@ -1,0 +1,140 @@
+// What the main window's controller needs of the window: a small view interface over the
+// controls. The Win32 window implements it with its controls; the tests implement it with a
+// recording view. Every text crossing it is GBK (code page 936); the window converts to and
+// from UTF-16 at each control. The editor is reached only through Scintilla messages, whose
+// texts are UTF-8 (the controller converts).
+//
+// Threads: the methods marked "any thread" are called from worker threads too (start-up,
+// reconnect, refresh, run); each call must be one complete write carried out for the window's
+// thread (a synchronous message does). Every other method is called on the UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lingqiao::ui {
+
+// The answer to a question box. Closing a Yes/No box counts as No; closing a Yes/No/Cancel
+// box counts as Cancel.
+enum class Answer { kYes, kNo, kCancel };
+
+enum class QuestionButtons { kYesNo, kYesNoCancel };
+
+enum class FileDialogKind { kOpen, kSave };
+
+// The commands that buttons, menu items and keys give the controller (MainController::OnCommand).
+enum class Command {
+  kOpenScript,        // button "打开", menu "打开脚本", Ctrl+O
+  kNewScript,         // button "新建", menu "新建脚本", Ctrl+N
+  kSaveScript,        // button "保存", menu "保存脚本", Ctrl+S
+  kRunScript,         // button "运行", menu "运行脚本", F5
+  kStopScript,        // menu "停止脚本", Shift+F5
+  kSettings,          // menu "系统设置"
+  kHelp,              // menu "使用帮助"
+  kAbout,             // menu "关于"
+  kFeedback,          // menu "反馈"
+  kReconnect,         // button "重新连接"
+  kRefreshThumbnail,  // button "刷新"
+};
+
+// One item of a drop-down menu.
+struct MenuItem {
+  std::string text;  // GBK
+  Command command;
+};
+
+// One top-level entry of the menu bar with its drop-down, in order.
+struct MenuEntry {
+  std::string text;  // GBK
+  std::vector<MenuItem> items;
+};
+
+// A keyboard shortcut of the main window. `key` is the platform's virtual-key number: the
+// upper-case letter's code for letters, kKeyF5 for F5.
+struct Shortcut {
+  int key;
+  bool ctrl;
+  bool shift;
+  Command command;
+};
+inline constexpr int kKeyF5 = 0x74;
+
+// The main window's menu bar, in order, and its shortcuts (defined with the controller).
+const std::vector<MenuEntry>& MainMenuBar();
+const std::vector<Shortcut>& MainShortcuts();
+
+class MainView {
+ public:
+  virtual ~MainView() = default;
+
+  // --- Reporting controls (any thread) ---
+
+  // Appends `text` (which carries its own CR LF) at the end of the output log 编辑框_输出
+  // and scrolls it to the end (EM_SETSEL at the end, EM_SCROLLCARET, EM_REPLACESEL).
+  virtual void AppendOutputText(const std::string& text) = 0;
+  // Replaces the whole text of status-bar panel `panel` (0 or 1). The text already holds the
+  // panel's prefix.
+  virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // Shows the bytes of a PNG file in the thumbnail 图片框_缩略图, stretched to its client
+  // area; empty bytes, or bytes that are not a picture, leave the box without a picture.
+  virtual void SetThumbnailPicture(const std::string& pngBytes) = 0;
+  // Appends a row with this text to the script library list 超级列表框_脚本列表.
+  virtual void AddLibraryRow(const std::string& text) = 0;
+
+  // --- Hint box, lists, tree, combo (UI thread) ---
+
+  // Replaces the whole content of the hint box 编辑框_提示.
+  virtual void SetHintText(const std::string& text) = 0;
+  // The selected row of the library list, counted from 0 in the order the rows were added;
+  // -1 when none.
+  virtual int SelectedLibraryRow() = 0;
+  // The text of a library row; empty for a row that does not exist.
+  virtual std::string LibraryRowText(int row) = 0;
+  // The text of the list item at the current selection of 组合框_模拟器选择; empty when no
+  // item is selected. The box's editable field is not read.
+  virtual std::string SelectedEmulatorText() = 0;
+  // Adds an item to the command tree 树型框1 under the item `parent` (an index given by an
+  // earlier call; -1 for a top-level item). Items are indexed from 0 in the order added.
+  virtual void AddTreeItem(const std::string& text, int parent) = 0;
+  // Shows the children of a tree item.
+  virtual void ExpandTreeItem(int item) = 0;
+  // The index of the tree's selected item; -1 when none.
+  virtual int SelectedTreeItem() = 0;
+
+  // --- Script editor (UI thread) ---
+
+  // Sends a Scintilla message (the numbers of editor/sci_messages.h) to the script editor
+  // 梦代码编辑框_脚本 and gives its answer; pointers in wParam/lParam are this process's own
+  // buffers, as with SendMessage to the editor's window.
+  virtual intptr_t SendEditor(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) = 0;
+  // Gives the script editor the keyboard focus.
+  virtual void FocusEditor() = 0;
+
+  // --- Boxes and dialogs (UI thread; each returns when the user has answered) ---
+
+  // A question box: no owner window, no icon, modal for the whole task.
+  virtual Answer Ask(const std::string& text, const std::string& title,
+                     QuestionButtons buttons) = 0;
+  // A notice box with one OK button: no owner window, no icon, modal for the whole task.
+  virtual void Notify(const std::string& text, const std::string& title) = 0;
+  // The folder the script file dialog 通用对话框_脚本 starts in.
+  virtual void SetScriptDialogFolder(const std::string& folder) = 0;
+  // Shows the script file dialog with one filter entry (`filterName`, `pattern`) and the
+  // extension added to a name typed without one; the chosen file's full path, or empty
+  // when the user cancelled.
+  virtual std::string ChooseScriptFile(FileDialogKind kind, const std::string& filterName,
+                                       const std::string& pattern,
+                                       const std::string& defaultExtension) = 0;
+  // Opens the about window (caption "关于软件") as a modal window with `text` in its label;
+  // returns when it has been closed.
+  virtual void ShowAboutWindow(const std::string& text) = 0;
+
+  // --- The window ---
+
+  // Closes and destroys the main window, which ends the message loop. The window's close
+  // request (WM_CLOSE) goes to MainController::RequestClose, which calls this when it allows.
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace lingqiao::ui

@@ -1,0 +1,341 @@
+#include "ui/main_window_win32.h"
+
+#include <commctrl.h>
+
+#include "ui/about_window_win32.h"
+#include "ui/dialogs_win32.h"
+#include "ui/editor/editor_window_win32.h"
+#include "ui/main_controller.h"
+#include "ui/main_resources.h"
+
+namespace lingqiao::ui {
+namespace {
+
+constexpr wchar_t kClassName[] = L"LingqiaoMainWindow";
+constexpr int kOuterWidth = 845;
+constexpr int kOuterHeight = 676;
+constexpr int kStatusPanelWidth = 300;
+
+HICON LoadIconResource(int id, int size) {
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+std::string ShortcutText(const Shortcut& shortcut) {
+  std::string text;
+  if (shortcut.ctrl) text += "Ctrl+";
+  if (shortcut.shift) text += "Shift+";
+  if (shortcut.key >= kKeyF5 - 4 && shortcut.key <= kKeyF5 + 7) {
+    text += "F" + std::to_string(shortcut.key - kKeyF5 + 5);
+  } else {
+    text += static_cast<char>(shortcut.key);
+  }
+  return text;
+}
+
+bool RegisterMainClass(WNDPROC procedure) {
+  static const ATOM registered = [procedure] {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kClassName;
+    wc.hIcon = LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = LoadIconResource(LINGQIAO_ICON_ABOUT, GetSystemMetrics(SM_CXSMICON));
+    return RegisterClassExW(&wc);
+  }();
+  return registered != 0;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() {
+  if (handle() && IsWindow(handle())) DestroyWindow(handle());
+  if (shortcuts_) DestroyAcceleratorTable(shortcuts_);
+  for (HICON icon : icons_) DestroyIcon(icon);
+  if (font_) DeleteObject(font_);
+}
+
+bool MainWindow::Create(MainController& controller, int show) {
+  controller_ = &controller;
+  INITCOMMONCONTROLSEX common = {sizeof common, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&common);
+  if (!RegisterMainClass(Procedure) || !editor::RegisterEditorClass(GetModuleHandleW(nullptr))) return false;
+  font_ = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"宋体");
+  CreateShortcuts();
+  // A fixed frame: caption, system menu and minimize; no sizing border, no maximize.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  if (!Window::Create(nullptr, kClassName, Wide("墨茴灵桥"), style, 0,
+                      {CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth, kOuterHeight}, 0)) {
+    return false;
+  }
+  ShowWindow(handle(), show);
+  UpdateWindow(handle());
+  return true;
+}
+
+int MainWindow::RunMessageLoop() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (TranslateShortcut(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+bool MainWindow::TranslateShortcut(MSG& msg) const {
+  return shortcuts_ && handle() && TranslateAcceleratorW(handle(), shortcuts_, &msg);
+}
+
+// --- The window procedure: one line per message, the work in the methods below. ---
+
+LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* window = static_cast<MainWindow*>(ObjectFor(hwnd, msg, lp));
+  if (!window) return DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  Guarded([&] { result = window->Handle(msg, wp, lp); });
+  return result;
+}
+
+LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE: return OnCreate();
+    case WM_COMMAND: return OnCommandMessage(wp, lp);
+    case WM_NOTIFY: return OnNotifyMessage(wp, lp);
+    case WM_CLOSE: return OnClose();
+    case WM_DESTROY: return OnDestroy();
+    default: return DefWindowProcW(handle(), msg, wp, lp);
+  }
+}
+
+LRESULT MainWindow::OnCreate() {
+  SetMenu(handle(), CreateMenuBar());
+  CreateTopRow();
+  CreateDevicePanel();
+  CreateEditorPanel();
+  CreateOutputPanel();
+  EnumChildWindows(
+      handle(),
+      [](HWND child, LPARAM font) {
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(font_));
+  ConnectEvents();
+  controller_->OnMainWindowCreated();
+  return 0;
+}
+
+LRESULT MainWindow::OnCommandMessage(WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (Reflect(WM_COMMAND, wp, lp, &result)) return result;
+  const int id = LOWORD(wp);
+  if (lp == 0 && id >= kMenuCommandBase && id <= kMenuCommandBase + static_cast<int>(Command::kRefreshThumbnail)) {
+    Run(static_cast<Command>(id - kMenuCommandBase));
+  }
+  return 0;
+}
+
+LRESULT MainWindow::OnNotifyMessage(WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  Reflect(WM_NOTIFY, wp, lp, &result);
+  return result;
+}
+
+LRESULT MainWindow::OnClose() {
+  controller_->RequestClose();
+  return 0;
+}
+
+LRESULT MainWindow::OnDestroy() {
+  PostQuitMessage(0);
+  return 0;
+}
+
+void MainWindow::Run(Command command) { controller_->OnCommand(command); }
+
+// --- Controls, placed as the layout gives them, relative to their parent's client area. ---
+
+void MainWindow::CreateTopRow() {
+  HWND w = handle();
+  emulatorChoice_.Create(w, {608, 8, 128, 20}, kEmulatorChoiceId);
+  SetWindowTextW(emulatorChoice_.handle(), Wide("选择模拟器").c_str());
+  for (const char* item : {"天天模拟器", "逍遥模拟器", "海马玩模拟器"}) emulatorChoice_.AddItem(item);
+  emulatorChoice_.Select(0);
+  reconnect_.Create(w, "重新连接", {744, 2, 80, 32}, kReconnectId);
+  struct IconButton {
+    Button& button;
+    const char* text;
+    Place place;
+    int id;
+    int icon;
+  };
+  for (const IconButton& b : {IconButton{save_, "保存", {264, 5, 64, 32}, kSaveId, LINGQIAO_ICON_SAVE},
+                              IconButton{new_, "新建", {336, 5, 72, 32}, kNewId, LINGQIAO_ICON_NEW},
+                              IconButton{open_, "打开", {416, 6, 64, 32}, kOpenId, LINGQIAO_ICON_OPEN},
+                              IconButton{run_, "运行", {496, 6, 72, 32}, kRunId, LINGQIAO_ICON_RUN}}) {
+    icons_.push_back(LoadIconResource(b.icon, 24));
+    b.button.Create(w, b.text, b.place, b.id, icons_.back());
+  }
+}
+
+void MainWindow::CreateDevicePanel() {
+  leftFrame_.Create(handle(), "", {8, 8, 248, 416}, kLeftFrameId);
+  // The tabs stand at the bottom, so the pages' controls keep the top of the client area.
+  deviceTabs_.Create(leftFrame_.handle(), {8, 16, 224, 392}, kDeviceTabsId, TCS_BOTTOM);
+  const int deviceInfo = deviceTabs_.AddPage("模拟器信息");
+  const int library = deviceTabs_.AddPage("支持库");
+  const int scripts = deviceTabs_.AddPage("脚本库");
+  HWND tabs = deviceTabs_.handle();
+  thumbnail_.Create(tabs, {8, 8, 180, 320}, kThumbnailId);
+  refresh_.Create(tabs, "刷新", {8, 336, 80, 24}, kRefreshId);
+  largeView_.Create(tabs, "查看大图", {136, 336, 72, 24}, kLargeViewId);
+  commandTree_.Create(tabs, {8, 8, 208, 328}, kCommandTreeId);
+  scriptList_.Create(tabs, {8, 8, 208, 328}, kScriptListId);
+  scriptList_.AddColumn("本地脚本", 200);
+  for (const Window* control : {static_cast<const Window*>(&thumbnail_), static_cast<const Window*>(&refresh_),
+                                static_cast<const Window*>(&largeView_)}) {
+    deviceTabs_.PutOnPage(deviceInfo, *control);
+  }
+  deviceTabs_.PutOnPage(library, commandTree_);
+  deviceTabs_.PutOnPage(scripts, scriptList_);
+  deviceTabs_.SelectPage(deviceInfo);
+}
+
+void MainWindow::CreateEditorPanel() {
+  editorFrame_.Create(handle(), "脚本编辑区", {264, 40, 568, 383}, kEditorFrameId);
+  editor_.Create(editorFrame_.handle(), {8, 25, 544, 351}, kEditorId);
+  // Lies over the editor, hidden from the start; nothing uses it.
+  hintTree_.Create(editorFrame_.handle(), {24, 48, 188, 158}, kHintTreeId, false);
+  SetWindowPos(hintTree_.handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MainWindow::CreateOutputPanel() {
+  outputFrame_.Create(handle(), "", {8, 432, 824, 168}, kOutputFrameId);
+  outputTabs_.Create(outputFrame_.handle(), {8, 8, 808, 152}, kOutputTabsId);
+  const int outputPage = outputTabs_.AddPage("输出");
+  const int hintPage = outputTabs_.AddPage("提示");
+  output_.Create(outputTabs_.handle(), {0, 24, 800, 120}, kOutputId);
+  hint_.Create(outputTabs_.handle(), {0, 24, 800, 120}, kHintId);
+  outputTabs_.PutOnPage(outputPage, output_);
+  outputTabs_.PutOnPage(hintPage, hint_);
+  outputTabs_.SelectPage(outputPage);
+  status_.Create(handle(), {0, 587, 834, 20}, kStatusId, 2, kStatusPanelWidth);
+  status_.SetPanelText(0, "软件提示：");
+  status_.SetPanelText(1, "运行状态：");
+}
+
+void MainWindow::ConnectEvents() {
+  MainController& c = *controller_;
+  const std::pair<Button*, Command> buttons[] = {
+      {&reconnect_, Command::kReconnect}, {&save_, Command::kSaveScript},
+      {&new_, Command::kNewScript},       {&open_, Command::kOpenScript},
+      {&run_, Command::kRunScript},       {&refresh_, Command::kRefreshThumbnail}};
+  for (const auto& [button, command] : buttons) {
+    button->onClick = [this, command = command] { Run(command); };
+  }
+  // 查看大图 has no action.
+  thumbnail_.onMouseMove = [&c](int x, int y) { c.OnThumbnailMouseMove(x, y); };
+  thumbnail_.onLeftButtonDown = [&c](int x, int y) { c.OnThumbnailButtonDown(x, y); };
+  thumbnail_.onLeftButtonUp = [&c](int x, int y) { c.OnThumbnailButtonUp(x, y); };
+  commandTree_.onSelectionChanged = [&c] { c.OnCommandTreeSelectionChanged(); };
+  commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
+  scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };
+  editor_.onLeftButtonReleased = [&c] { c.ShowCallFormatForCaretLine(); };
+}
+
+HMENU MainWindow::CreateMenuBar() const {
+  HMENU bar = CreateMenu();
+  for (const MenuEntry& entry : MainMenuBar()) {
+    HMENU popup = CreatePopupMenu();
+    for (const MenuItem& item : entry.items) {
+      std::string text = item.text;
+      for (const Shortcut& shortcut : MainShortcuts()) {
+        if (shortcut.command == item.command) text += "\t" + ShortcutText(shortcut);
+      }
+      AppendMenuW(popup, MF_STRING, kMenuCommandBase + static_cast<int>(item.command), Wide(text).c_str());
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Wide(entry.text).c_str());
+  }
+  return bar;
+}
+
+void MainWindow::CreateShortcuts() {
+  std::vector<ACCEL> table;
+  for (const Shortcut& shortcut : MainShortcuts()) {
+    BYTE flags = FVIRTKEY;
+    if (shortcut.ctrl) flags |= FCONTROL;
+    if (shortcut.shift) flags |= FSHIFT;
+    table.push_back({flags, static_cast<WORD>(shortcut.key),
+                     static_cast<WORD>(kMenuCommandBase + static_cast<int>(shortcut.command))});
+  }
+  if (!table.empty()) shortcuts_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+}
+
+// --- MainView ---
+
+void MainWindow::AppendOutputText(const std::string& text) { output_.Append(text); }
+
+void MainWindow::SetStatusText(int panel, const std::string& text) { status_.SetPanelText(panel, text); }
+
+void MainWindow::SetThumbnailPicture(const std::string& pngBytes) {
+  thumbnail_.SetPicture({reinterpret_cast<const unsigned char*>(pngBytes.data()), pngBytes.size()});
+}
+
+void MainWindow::AddLibraryRow(const std::string& text) { scriptList_.AddRow(text); }
+
+void MainWindow::SetHintText(const std::string& text) { hint_.SetText(text); }
+
+int MainWindow::SelectedLibraryRow() { return scriptList_.SelectedRow(); }
+
+std::string MainWindow::LibraryRowText(int row) { return scriptList_.RowText(row); }
+
+std::string MainWindow::SelectedEmulatorText() { return emulatorChoice_.SelectedItemText(); }
+
+void MainWindow::AddTreeItem(const std::string& text, int parent) {
+  HTREEITEM parentItem = parent >= 0 && parent < static_cast<int>(treeItems_.size()) ? treeItems_[parent] : nullptr;
+  treeItems_.push_back(commandTree_.AddItem(parentItem, text));
+}
+
+void MainWindow::ExpandTreeItem(int item) {
+  if (item >= 0 && item < static_cast<int>(treeItems_.size())) commandTree_.Expand(treeItems_[item]);
+}
+
+int MainWindow::SelectedTreeItem() {
+  HTREEITEM selected = commandTree_.Selected();
+  for (size_t i = 0; selected && i < treeItems_.size(); ++i) {
+    if (treeItems_[i] == selected) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+intptr_t MainWindow::SendEditor(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return editor_.Send(message, wParam, lParam);
+}
+
+void MainWindow::FocusEditor() { SetFocus(editor_.handle()); }
+
+Answer MainWindow::Ask(const std::string& text, const std::string& title, QuestionButtons buttons) {
+  return AskQuestion(text, title, buttons);
+}
+
+void MainWindow::Notify(const std::string& text, const std::string& title) { ShowNotice(text, title); }
+
+void MainWindow::SetScriptDialogFolder(const std::string& folder) { dialogFolder_ = Wide(folder); }
+
+std::string MainWindow::ChooseScriptFile(FileDialogKind kind, const std::string& filterName,
+                                         const std::string& pattern, const std::string& defaultExtension) {
+  return ChooseFile(handle(), kind, {Wide(filterName), Wide(pattern), Wide(defaultExtension), dialogFolder_});
+}
+
+void MainWindow::ShowAboutWindow(const std::string& text) { RunAboutWindow(handle(), text, font_); }
+
+void MainWindow::CloseWindow() { DestroyWindow(handle()); }
+
+}  // namespace lingqiao::ui

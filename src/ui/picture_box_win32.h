@@ -1,0 +1,43 @@
+// The thumbnail's box: shows a PNG stretched to its client area and reports the mouse.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <span>
+
+#include "ui/window_base_win32.h"
+
+namespace lingqiao::ui {
+
+class PictureBox : public Window {
+ public:
+  ~PictureBox() override;
+
+  // A box with a one-pixel border.
+  bool Create(HWND parent, const Place& place, int id);
+
+  // Decodes the PNG bytes with the system's codecs (on the calling thread) and shows the
+  // picture; empty bytes, or bytes that are no picture, leave the box empty. Any thread.
+  void SetPicture(std::span<const unsigned char> png) const;
+
+  // The size of the picture shown, 0×0 with none. UI thread.
+  SIZE PictureSize() const;
+
+  // The pointer in the box's client coordinates; while the left button is held the box keeps
+  // the pointer, so a release beyond its edges still arrives (with coordinates beyond them).
+  std::function<void(int x, int y)> onMouseMove;
+  std::function<void(int x, int y)> onLeftButtonDown;
+  std::function<void(int x, int y)> onLeftButtonUp;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  void Paint();
+  void Replace(HBITMAP picture);
+
+  HBITMAP picture_ = nullptr;
+  SIZE size_ = {0, 0};
+};
+
+}  // namespace lingqiao::ui

@@ -1,0 +1,92 @@
+#include "ui/window_base_win32.h"
+
+#include <commctrl.h>
+
+#include "text/encoding.h"
+
+namespace lingqiao::ui {
+namespace {
+
+constexpr wchar_t kObjectProperty[] = L"lingqiao.window";
+
+LRESULT CALLBACK ReflectingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_COMMAND || msg == WM_NOTIFY) {
+    LRESULT result = 0;
+    if (Window::Reflect(msg, wp, lp, &result)) return result;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+std::wstring Wide(std::string_view gbk) {
+  const std::u16string text = GbkToUtf16(gbk);
+  return std::wstring(text.begin(), text.end());
+}
+
+std::string Narrow(std::wstring_view wide) {
+  return Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
+}
+
+bool Guarded(const std::function<void()>& work) noexcept {
+  try {
+    if (work) work();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+Window::~Window() {
+  if (hwnd_ && IsWindow(hwnd_) && GetPropW(hwnd_, kObjectProperty) == this) RemovePropW(hwnd_, kObjectProperty);
+}
+
+Window* Window::FromHandle(HWND hwnd) {
+  return hwnd ? static_cast<Window*>(GetPropW(hwnd, kObjectProperty)) : nullptr;
+}
+
+bool Window::Reflect(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) noexcept {
+  *result = 0;
+  if (msg == WM_COMMAND && lp != 0) {
+    Window* control = FromHandle(reinterpret_cast<HWND>(lp));
+    if (!control) return false;
+    Guarded([&] { control->OnCommand(HIWORD(wp)); });
+    return true;
+  }
+  if (msg == WM_NOTIFY && lp != 0) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lp);
+    Window* control = FromHandle(header->hwndFrom);
+    if (!control) return false;
+    Guarded([&] { *result = control->OnNotify(*header); });
+    return true;
+  }
+  return false;
+}
+
+void Window::HoldControls() { SetWindowSubclass(hwnd_, ReflectingProc, 1, 0); }
+
+bool Window::Create(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
+                    const Place& place, int id) {
+  if (parent) style |= WS_CHILD;
+  HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style, place.x, place.y, place.width, place.height,
+                              parent, parent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)) : nullptr,
+                              GetModuleHandleW(nullptr), static_cast<Window*>(this));
+  if (!hwnd) return false;
+  Attach(hwnd);
+  return true;
+}
+
+Window* Window::ObjectFor(HWND hwnd, UINT msg, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* window = static_cast<Window*>(reinterpret_cast<const CREATESTRUCTW*>(lp)->lpCreateParams);
+    if (window) window->Attach(hwnd);
+  }
+  return FromHandle(hwnd);
+}
+
+void Window::Attach(HWND hwnd) {
+  hwnd_ = hwnd;
+  SetPropW(hwnd, kObjectProperty, this);
+}
+
+}  // namespace lingqiao::ui

@@ -1,0 +1,263 @@
+#include "main_window_fixture_win32.h"
+
+#include <commctrl.h>
+#include <wincodec.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "device/clock.h"
+#include "device/recording_console.h"
+#include "text/encoding.h"
+
+namespace lingqiao::ui::testing {
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+struct Search {
+  std::wstring className;
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
+  auto& s = *reinterpret_cast<Search*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s.className && TextOf(w) == s.title) {
+    s.found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK NoteBoxChild(HWND w, LPARAM p) {
+  auto& seen = *reinterpret_cast<BoxSeen*>(p);
+  if (!IsWindowVisible(w)) return TRUE;
+  const std::wstring kind = ClassOf(w);
+  if (_wcsicmp(kind.c_str(), L"Button") == 0) seen.buttons.push_back(GetDlgCtrlID(w));
+  if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      if (SendMessageW(w, STM_GETICON, 0, 0) != 0) ++seen.icons;
+    } else if (!TextOf(w).empty()) {
+      seen.texts.push_back(TextOf(w));
+    }
+  }
+  return TRUE;
+}
+
+template <typename T>
+struct Released {
+  T* p = nullptr;
+  ~Released() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+};
+
+}  // namespace
+
+std::wstring ClassOf(HWND w) {
+  wchar_t name[64] = {};
+  GetClassNameW(w, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND w) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Pump(DWORD ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Pump(20);
+  }
+  return true;
+}
+
+RECT RectInParent(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  HWND parent = GetAncestor(w, GA_PARENT);
+  if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Released<IWICImagingFactory> factory;
+  Released<IStream> stream;
+  Released<IWICBitmapEncoder> encoder;
+  Released<IWICBitmapFrameEncode> frame;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(&factory.p))) ||
+      FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream.p)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder.p)) ||
+      FAILED(encoder->Initialize(stream.p, WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(&frame.p, nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(width, height))) {
+    return {};
+  }
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  frame->SetPixelFormat(&format);
+  const UINT stride = static_cast<UINT>(width) * 3;
+  std::vector<BYTE> pixels(static_cast<size_t>(stride) * height);
+  for (int y = 0; y < height; ++y) {
+    const COLORREF c = y < height / 2 ? top : bottom;
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+  if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()), pixels.data())) ||
+      FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
+    return {};
+  }
+  HGLOBAL memory = nullptr;
+  GetHGlobalFromStream(stream.p, &memory);
+  STATSTG stat = {};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  const auto* bytes = static_cast<const char*>(GlobalLock(memory));
+  std::string png(bytes, bytes + stat.cbSize.QuadPart);
+  GlobalUnlock(memory);
+  return png;
+}
+
+WindowWatcher::WindowWatcher(std::wstring className, std::wstring title, std::function<void(HWND)> look,
+                             std::function<void(HWND)> act)
+    : thread_([this, className = std::move(className), title = std::move(title), look = std::move(look),
+               act = std::move(act)] {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        Search search{className, title};
+        while (!search.found && std::chrono::steady_clock::now() < deadline) {
+          Sleep(20);
+          EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+        }
+        if (!search.found) return;
+        found_ = true;
+        Sleep(150);  // its controls are all there once it shows; give its first paint a moment
+        if (look) look(search.found);
+        if (act) act(search.found);
+      }) {}
+
+WindowWatcher::~WindowWatcher() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool WindowWatcher::Wait() {
+  if (thread_.joinable()) thread_.join();
+  return found_;
+}
+
+BoxAnswer::BoxAnswer(const std::wstring& title, int answer)
+    : watcher_(std::make_unique<WindowWatcher>(
+          L"#32770", title,
+          [this, title](HWND box) {
+            seen_.title = title;
+            EnumChildWindows(box, NoteBoxChild, reinterpret_cast<LPARAM>(&seen_));
+          },
+          [answer](HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0); })) {}
+
+const BoxSeen& BoxAnswer::Seen() {
+  seen_.found = watcher_->Wait();
+  return seen_;
+}
+
+void MainWindowTest::SetUp() {
+  static int run = 0;
+  folder_ = std::filesystem::temp_directory_path() /
+            (L"lingqiao-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++run));
+  std::filesystem::create_directories(folder_ / L"Wexil" / L"c.Wexil");  // a folder: not listed
+  std::ofstream(folder_ / L"Wexil" / L"a.Wexil", std::ios::binary) << "\xd1\xd3\xca\xb1(1000)\r\n";  // 延时(1000)
+  std::ofstream(folder_ / L"Wexil" / L"b.wexil", std::ios::binary) << "";
+  // A console that answers nothing: the adb server "does not start", twice, at once.
+  auto adb = std::make_shared<AdbClient>(std::make_unique<RecordingConsole>(),
+                                         std::make_shared<CountingClock>(false));
+  const std::string programFolder = Narrow(folder_.wstring());
+  window_ = std::make_unique<MainWindow>();
+  controller_ = std::make_unique<MainController>(*window_, adb,
+                                                 ProgramPaths{programFolder, programFolder + "\\Orvane\\adb.exe"});
+  ASSERT_TRUE(window_->Create(*controller_, SW_SHOWNORMAL));
+  SetForegroundWindow(Main());
+  // The start-up thread has ended once both failures are in the log.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::wstring log = TextOf(Control(kOutputId));
+    return log.find(L"ADB开启失败") != log.rfind(L"ADB开启失败");
+  }));
+  controller_->WaitForWorkers();
+}
+
+void MainWindowTest::TearDown() {
+  if (window_ && IsWindow(Main())) DestroyWindow(Main());
+  Pump(20);
+  if (controller_) controller_->WaitForWorkers();
+  controller_.reset();
+  window_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+HWND MainWindowTest::Control(int id) const {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  EnumChildWindows(
+      Main(),
+      [](HWND child, LPARAM p) {
+        auto& f = *reinterpret_cast<Find*>(p);
+        if (GetDlgCtrlID(child) != f.id) return TRUE;
+        f.found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::wstring MainWindowTest::EditorText() const { return TextOf(Control(kEditorId)); }
+
+void MainWindowTest::SetEditorText(const std::wstring& text) const {
+  SendMessageW(Control(kEditorId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring MainWindowTest::StatusPanel(int panel) const {
+  HWND status = Control(kStatusId);
+  std::wstring text(LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, panel, 0)) + 1, L'\0');
+  SendMessageW(status, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+void MainWindowTest::SendCommand(Command command) const {
+  SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(kMenuCommandBase + static_cast<int>(command), 0), 0);
+}
+
+void MainWindowTest::ClickTab(int tabsId, int page) const {
+  HWND tabs = Control(tabsId);
+  RECT item;
+  SendMessageW(tabs, TCM_GETITEMRECT, page, reinterpret_cast<LPARAM>(&item));
+  const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+  Pump(20);
+}
+
+}  // namespace lingqiao::ui::testing

@@ -1,0 +1,96 @@
+// The real main window under Wine for the window's tests: the controller over a console that
+// answers nothing (so adb "fails" at once and the start-up ends quickly), a program folder of
+// the test's own with a few scripts, and helpers that find and answer the boxes and windows
+// the program opens.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/adb_client.h"
+#include "ui/main_controller.h"
+#include "ui/main_window_win32.h"
+
+namespace lingqiao::ui::testing {
+
+std::wstring ClassOf(HWND w);
+std::wstring TextOf(HWND w);
+
+// Handles this thread's messages (the window's) for about `ms`.
+void Pump(DWORD ms);
+// Pumps until `done` or a minute has passed; false on the time-out.
+bool PumpUntil(const std::function<bool()>& done);
+
+// A window's rectangle in its parent's client coordinates (the screen's for a top-level one).
+RECT RectInParent(HWND w);
+
+// The bytes of a PNG file of width×height whose top half is `top` and bottom half `bottom`.
+std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom);
+
+// What a message box showed.
+struct BoxSeen {
+  bool found = false;
+  std::wstring title;
+  std::vector<std::wstring> texts;
+  std::vector<int> buttons;
+  int icons = 0;
+};
+
+// On a thread of its own, waits for a visible top-level window of this process whose class is
+// `className` and whose caption is `title`, lets `look` note what it shows, then `act` on it
+// (press a button). Start it before the call that opens the window; Wait after that call.
+class WindowWatcher {
+ public:
+  WindowWatcher(std::wstring className, std::wstring title, std::function<void(HWND)> look,
+                std::function<void(HWND)> act);
+  ~WindowWatcher();
+  // Joins the thread; true when the window was found.
+  bool Wait();
+
+ private:
+  std::thread thread_;
+  bool found_ = false;
+};
+
+// A message box titled `title` answered with the button `answer` (IDOK, IDYES, IDNO, IDCANCEL).
+class BoxAnswer {
+ public:
+  BoxAnswer(const std::wstring& title, int answer);
+  // Joins; what the box showed.
+  const BoxSeen& Seen();
+
+ private:
+  BoxSeen seen_;
+  std::unique_ptr<WindowWatcher> watcher_;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  HWND Main() const { return window_->handle(); }
+  HWND Control(int id) const;
+  // The text of the script editor (UTF-16).
+  std::wstring EditorText() const;
+  void SetEditorText(const std::wstring& text) const;
+  std::wstring StatusPanel(int panel) const;
+  // A menu item's or shortcut's command, as the window gets it.
+  void SendCommand(Command command) const;
+  // A click on a tab of a tab control, as the mouse gives it.
+  void ClickTab(int tabsId, int page) const;
+
+  std::filesystem::path folder_;
+  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<MainController> controller_;
+};
+
+}  // namespace lingqiao::ui::testing

@@ -1,0 +1,295 @@
+// The file services on real folders, and the script commands' questions, dialogs, hints and
+// files as one table of cases.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controller_fixture.h"
+#include "device/file_system.h"
+#include "text/encoding.h"
+#include "ui/script_files.h"
+
+namespace lingqiao::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+class FileServicesTest : public ::testing::Test {
+ protected:
+  FileServicesTest() {
+    folder_ = MakeUniqueFolder(TempFolder(), "lingqiao-files-");
+    folder_.pop_back();
+  }
+  ~FileServicesTest() override {
+    std::error_code ignored;
+    fs::remove_all(GbkToNative(folder_), ignored);
+  }
+  std::string Path(const std::string& name) const { return folder_ + PathSeparator() + name; }
+  Lines Entries() const {
+    Lines names;
+    for (const auto& e : fs::directory_iterator(GbkToNative(folder_))) {
+      names.push_back(NativeToGbk(e.path().filename().string()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string folder_;
+};
+
+Lines Sorted(Lines v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(FileServicesTest, FindFilesTakesFilesByWildcardLetterCaseAside) {
+  for (const char* name : {"a.Wexil", "b.wexil", "C.WEXIL", "脚本.Wexil", "d.txt", "e.Wexil.bak"}) {
+    ASSERT_TRUE(WriteWholeFile(Path(name), "x"));
+  }
+  fs::create_directory(GbkToNative(Path("sub.Wexil")));
+  const Lines expected = {"C.WEXIL", "a.Wexil", "b.wexil", "脚本.Wexil"};
+  int taken = 0;
+  EXPECT_EQ(Sorted(ui::FindFiles(folder_, "*.WEXIL", false, [&] { ++taken; })), expected);
+  EXPECT_EQ(taken, 4);
+  // With the trailing separator, the same place.
+  EXPECT_EQ(Sorted(ui::FindFiles(folder_ + PathSeparator(), "*.WEXIL", false)), expected);
+  Lines withFolder;
+  for (const std::string& name : expected) withFolder.push_back(Path(name));
+  EXPECT_EQ(Sorted(ui::FindFiles(folder_, "*.Wexil", true)), Sorted(withFolder));
+  EXPECT_EQ(Sorted(ui::FindFiles(folder_, "?.wexil", false)), (Lines{"C.WEXIL", "a.Wexil", "b.wexil"}));
+}
+
+TEST_F(FileServicesTest, FindFilesInAMissingOrEmptyFolderGivesNothing) {
+  EXPECT_TRUE(ui::FindFiles(Path("missing"), "*.WEXIL", false).empty());
+  EXPECT_TRUE(ui::FindFiles(folder_, "*.WEXIL", false).empty());
+}
+
+TEST_F(FileServicesTest, ReplaceWritesNewAndExistingFilesWhole) {
+  const std::string bytes("line 1\r\n\xC6\xC1\xC4\xBB\x00tail", 16);
+  ASSERT_TRUE(ui::ReplaceFileContent(Path("new.Wexil"), bytes));
+  EXPECT_EQ(ReadWholeFile(Path("new.Wexil")), bytes);
+  ASSERT_TRUE(ui::ReplaceFileContent(Path("new.Wexil"), "short"));
+  EXPECT_EQ(ReadWholeFile(Path("new.Wexil")), "short");
+  ASSERT_TRUE(ui::ReplaceFileContent(Path("new.Wexil"), ""));
+  EXPECT_EQ(ReadWholeFile(Path("new.Wexil")), "");
+  EXPECT_TRUE(FileExists(Path("new.Wexil")));
+  // No temporary file stays behind.
+  EXPECT_EQ(Entries(), (Lines{"new.Wexil"}));
+}
+
+TEST_F(FileServicesTest, FailedReplaceLeavesTheOldFileExactly) {
+  ASSERT_TRUE(WriteWholeFile(Path("ro.Wexil"), "old text"));
+  fs::permissions(GbkToNative(Path("ro.Wexil")), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(GbkToNative(Path("dir.Wexil")));
+  EXPECT_FALSE(ui::ReplaceFileContent(Path("ro.Wexil"), "new text"));
+  EXPECT_EQ(ReadWholeFile(Path("ro.Wexil")), "old text");
+  EXPECT_FALSE(ui::ReplaceFileContent(Path("dir.Wexil"), "x"));
+  EXPECT_FALSE(ui::ReplaceFileContent(Path("missing") + PathSeparator() + "a.Wexil", "x"));
+  EXPECT_FALSE(ui::ReplaceFileContent("", "x"));
+  EXPECT_EQ(Entries(), (Lines{"dir.Wexil", "ro.Wexil"}));
+}
+
+TEST_F(FileServicesTest, ReplaceKeepsTheFilesPermissions) {
+  ASSERT_TRUE(WriteWholeFile(Path("a.Wexil"), "old"));
+  fs::permissions(GbkToNative(Path("a.Wexil")), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(ui::ReplaceFileContent(Path("a.Wexil"), "new"));
+  EXPECT_EQ(fs::status(GbkToNative(Path("a.Wexil"))).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// --- The script commands ---
+
+class ScriptCommandsTest : public ControllerTest {
+ protected:
+  std::string Script(const std::string& name) const {
+    return scriptFolder_ + PathSeparator() + name;
+  }
+  // The editor belongs to the file `name` holding `text`.
+  void OpenWith(const std::string& name, const std::string& text) {
+    ASSERT_TRUE(WriteWholeFile(Script(name), text));
+    view_.SetEditorText(text);
+    view_.fileChoices = {Script(name)};
+    view_.answers = {ui::Answer::kNo};
+    controller_->OpenScript();
+    ASSERT_TRUE(controller_->IsScriptSaved());
+    view_.ClearEvents();
+  }
+};
+
+enum class Start { kNoFile, kSaved, kEdited, kEditedNoFile };
+enum class Do { kNew, kOpen, kSave, kLibrary, kClose };
+
+struct CommandCase {
+  const char* name;
+  Start start;
+  Do command;
+  std::vector<ui::Answer> answers;
+  Lines choices;         // names in the script folder; "" for a cancelled dialog
+  Lines events;          // what the user sees, in order
+  const char* path;      // the current script afterwards: a name in the script folder
+  const char* editor;    // the editor's text afterwards
+  const char* fileA;     // a.Wexil afterwards
+};
+
+const ui::Answer kYes = ui::Answer::kYes;
+const ui::Answer kNo = ui::Answer::kNo;
+const ui::Answer kCancel = ui::Answer::kCancel;
+
+TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
+  const std::string askOpen = "ask 提示|是否保存当前脚本？";
+  const std::string askNew = "ask 提示|是否保存并且新建一个脚本？";
+  const std::string askLib = "ask 信息：|是否已经保存之前的脚本并且要打开选择的脚本？";
+  const std::string askClose = "ask 提示|是否保存当前脚本？|cancel";
+  const CommandCase cases[] = {
+      // New.
+      {"new at start asks", Start::kNoFile, Do::kNew, {kNo}, {}, {askNew}, "", "", "A"},
+      {"new on a saved file", Start::kSaved, Do::kNew, {}, {}, {}, "", "", "A"},
+      {"new on an edited file, yes", Start::kEdited, Do::kNew, {kYes}, {},
+       {askNew, "hint 保存成功！", "hint 新建文件成功"}, "", "", "A2"},
+      {"new never saved, yes, dialog cancelled", Start::kEditedNoFile, Do::kNew, {kYes}, {""},
+       {askNew, "save dialog", "hint 新建文件成功"}, "", "", "A"},
+      {"new never saved, yes, saved as b", Start::kEditedNoFile, Do::kNew, {kYes}, {"b.Wexil"},
+       {askNew, "save dialog", "hint 保存成功！", "hint 新建文件成功"}, "", "", "A"},
+      {"new on an edited file, no", Start::kEdited, Do::kNew, {kNo}, {}, {askNew}, "a.Wexil", "A2", "A"},
+      // Open.
+      {"open a saved file: dialog at once, cancelled", Start::kSaved, Do::kOpen, {}, {""},
+       {"open dialog"}, "a.Wexil", "A", "A"},
+      {"open on an edited file, yes", Start::kEdited, Do::kOpen, {kYes}, {"b.Wexil"},
+       {askOpen, "hint 保存成功！", "open dialog"}, "b.Wexil", "B\r\nline 2", "A2"},
+      {"open on an edited file, no", Start::kEdited, Do::kOpen, {kNo}, {"b.Wexil"},
+       {askOpen, "open dialog"}, "b.Wexil", "B\r\nline 2", "A"},
+      {"open with a zero byte in the file", Start::kSaved, Do::kOpen, {}, {"z.Wexil"},
+       {"open dialog"}, "z.Wexil", "before", "A"},
+      {"open a missing file", Start::kSaved, Do::kOpen, {}, {"none.Wexil"},
+       {"open dialog"}, "none.Wexil", "", "A"},
+      // Save.
+      {"save never saved: dialog, cancelled", Start::kEditedNoFile, Do::kSave, {}, {""},
+       {"save dialog"}, "", "A2", "A"},
+      {"save never saved as a", Start::kEditedNoFile, Do::kSave, {}, {"a.Wexil"},
+       {"save dialog", "hint 保存成功！"}, "a.Wexil", "A2", "A2"},
+      {"save an edited file", Start::kEdited, Do::kSave, {}, {}, {"hint 保存成功！"}, "a.Wexil", "A2", "A2"},
+      // Library.
+      {"library row b, yes", Start::kEdited, Do::kLibrary, {kYes}, {},
+       {askLib}, "b.Wexil", "B\r\nline 2", "A"},
+      {"library asks even when saved; no", Start::kSaved, Do::kLibrary, {kNo}, {}, {askLib}, "a.Wexil", "A", "A"},
+      // Closing the window.
+      {"close saved", Start::kSaved, Do::kClose, {}, {}, {"close"}, "a.Wexil", "A", "A"},
+      {"close edited, cancel", Start::kEdited, Do::kClose, {kCancel}, {}, {askClose}, "a.Wexil", "A2", "A"},
+      {"close edited, no", Start::kEdited, Do::kClose, {kNo}, {}, {askClose, "close"}, "a.Wexil", "A2", "A"},
+      {"close edited, yes", Start::kEdited, Do::kClose, {kYes}, {},
+       {askClose, "hint 保存成功！", "close"}, "a.Wexil", "A2", "A2"},
+      {"close never saved, yes, dialog cancelled", Start::kEditedNoFile, Do::kClose, {kYes}, {""},
+       {askClose, "save dialog"}, "", "A2", "A"},
+  };
+  ASSERT_TRUE(WriteWholeFile(Script("z.Wexil"), std::string("before\0after", 12)));
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(Script("b.Wexil"), "B\r\nline 2"));
+    view_.closed = false;
+    view_.editor.Message(2004);  // SCI_CLEARALL
+    ASSERT_TRUE(WriteWholeFile(Script("a.Wexil"), "A"));
+    // A fresh controller: the current path starts empty.
+    controller_ = std::make_unique<ui::MainController>(
+        view_, adb_, ui::ProgramPaths{programFolder_, "adb"});
+    if (c.start != Start::kNoFile && c.start != Start::kEditedNoFile) OpenWith("a.Wexil", "A");
+    if (c.start == Start::kEdited || c.start == Start::kEditedNoFile) view_.SetEditorText("A2");
+    view_.ClearEvents();
+    view_.answers.assign(c.answers.begin(), c.answers.end());
+    view_.fileChoices.clear();
+    for (const std::string& choice : c.choices) {
+      view_.fileChoices.push_back(choice.empty() ? "" : Script(choice));
+    }
+    view_.selectedRow = -1;
+    switch (c.command) {
+      case Do::kNew: controller_->NewScript(); break;
+      case Do::kOpen: controller_->OpenScript(); break;
+      case Do::kSave: controller_->SaveScript(); break;
+      case Do::kLibrary:
+        view_.AddLibraryRow("b.Wexil");
+        view_.selectedRow = static_cast<int>(view_.LibraryRows().size()) - 1;
+        controller_->OpenLibraryScript();
+        break;
+      case Do::kClose: controller_->RequestClose(); break;
+    }
+    EXPECT_EQ(view_.Events(), c.events);
+    EXPECT_EQ(controller_->CurrentScriptPath(), *c.path ? Script(c.path) : "");
+    EXPECT_EQ(view_.EditorText(), c.editor);
+    EXPECT_EQ(ReadWholeFile(Script("a.Wexil")), c.fileA);
+    EXPECT_TRUE(view_.answers.empty());
+    EXPECT_TRUE(view_.fileChoices.empty());
+    // Every dialog is the script dialog, set up the same way.
+    for (const auto& d : view_.dialogs) {
+      EXPECT_EQ(d.filterName, "Wexil");
+      EXPECT_EQ(d.pattern, "*.Wexil");
+      EXPECT_EQ(d.defaultExtension, "Wexil");
+    }
+  }
+}
+
+TEST_F(ScriptCommandsTest, LibraryWithNoRowSelectedDoesNothing) {
+  view_.AddLibraryRow("b.Wexil");
+  controller_->OpenLibraryScript();
+  EXPECT_TRUE(view_.Events().empty());
+}
+
+TEST_F(ScriptCommandsTest, ScriptOfSeveralLinesRoundTripsByteForByte) {
+  const std::string text = "屏幕点击(100,200)\r\n延时(1000)\r\n\r\n文本输入(中文)\r\n";
+  view_.SetEditorText(text);
+  view_.fileChoices = {Script("round.Wexil")};
+  controller_->SaveScript();
+  EXPECT_EQ(ReadWholeFile(Script("round.Wexil")), text);
+  view_.SetEditorText("");
+  view_.fileChoices = {Script("round.Wexil")};
+  view_.answers = {kNo};
+  controller_->OpenScript();
+  EXPECT_EQ(view_.EditorText(), text);
+  EXPECT_TRUE(controller_->IsScriptSaved());
+}
+
+TEST_F(ScriptCommandsTest, FailedSaveToAReadOnlyFileSaysNothingAndKeepsTheFile) {
+  OpenWith("a.Wexil", "A");
+  fs::permissions(GbkToNative(Script("a.Wexil")), fs::perms::owner_read);
+  view_.SetEditorText("A2");
+  controller_->SaveScript();
+  EXPECT_TRUE(view_.Events().empty());
+  EXPECT_EQ(ReadWholeFile(Script("a.Wexil")), "A");
+  EXPECT_EQ(controller_->CurrentScriptPath(), Script("a.Wexil"));
+  // Closing then keeps the window: the text is still not saved.
+  view_.answers = {kYes};
+  EXPECT_FALSE(controller_->RequestClose());
+  EXPECT_FALSE(view_.closed);
+}
+
+TEST_F(ScriptCommandsTest, ClosingWithAnEmptyUnsavedEditorAsksNothing) {
+  EXPECT_TRUE(controller_->RequestClose());
+  EXPECT_EQ(view_.Events(), (Lines{"close"}));
+}
+
+TEST_F(ScriptCommandsTest, ScriptSavedIntoTheScriptFolderJoinsTheLibraryAtOnce) {
+  ASSERT_TRUE(WriteWholeFile(Script("old.Wexil"), "x"));
+  controller_->StartupThread();
+  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil"}));
+  view_.SetEditorText("new");
+  view_.fileChoices = {Script("new.Wexil")};
+  controller_->SaveScript();
+  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil", "new.Wexil"}));
+  // Saving it again, or as a name that differs only in letter case, adds nothing; nor does a
+  // save elsewhere, or with another extension. (A saved script's "new" empties the path.)
+  controller_->SaveScript();
+  for (const std::string& path : {Script("OLD.wexil"), programFolder_ + PathSeparator() + "out.Wexil",
+                                  Script("note.txt")}) {
+    controller_->NewScript();
+    ASSERT_EQ(controller_->CurrentScriptPath(), "");
+    view_.fileChoices = {path};
+    controller_->SaveScript();
+    ASSERT_EQ(controller_->CurrentScriptPath(), path);
+  }
+  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil", "new.Wexil"}));
+}
+
+}  // namespace
+}  // namespace lingqiao::testing
