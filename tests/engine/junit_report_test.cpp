@@ -45,7 +45,7 @@ TEST(XmlText, EscapesWhatAReaderWouldTakeForMarkupAndReplacesWhatXmlForbids) {
 
 TEST(XmlSeconds, ThreeDecimalsWithADot) {
   const std::pair<double, const char*> cases[] = {
-      {0, "0.000"}, {1.2345, "1.235"}, {61.05, "61.050"}, {0.0004, "0.000"}, {-3, "0.000"}, {12345.6789, "12345.679"}};
+      {0, "0.000"}, {1.2346, "1.235"}, {1.2344, "1.234"}, {61.05, "61.050"}, {0.0004, "0.000"}, {-3, "0.000"}, {12345.6789, "12345.679"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(XmlSeconds(seconds), text) << seconds;
 }
 

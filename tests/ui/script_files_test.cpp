@@ -1,7 +1,6 @@
 // The file services on real folders, and the script commands' questions, dialogs, hints and
 // files as one table of cases.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -93,6 +92,8 @@ TEST_F(FileServicesTest, FailedReplaceLeavesTheOldFileExactly) {
   EXPECT_EQ(Entries(), (Lines{"dir.Wexil", "ro.Wexil"}));
 }
 
+#ifndef _WIN32
+// Windows files have only the read-only attribute, which refuses the write (above).
 TEST_F(FileServicesTest, ReplaceKeepsTheFilesPermissions) {
   ASSERT_TRUE(WriteWholeFile(Path("a.Wexil"), "old"));
   fs::permissions(GbkToNative(Path("a.Wexil")), fs::perms::owner_read | fs::perms::owner_write);
@@ -100,6 +101,7 @@ TEST_F(FileServicesTest, ReplaceKeepsTheFilesPermissions) {
   EXPECT_EQ(fs::status(GbkToNative(Path("a.Wexil"))).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
+#endif
 
 // --- The script commands ---
 
