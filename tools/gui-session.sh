@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The 64-bit window under wine64 against the simulated emulator, as a user has it: a program
+# folder with lingqiao.exe, Orvane\adb.exe (adb-bridge) and Wexil\ with the examples; the
+# simulator at 127.0.0.1:6555 (the window's default emulator); a private adb server (its own
+# ANDROID_ADB_SERVER_PORT and HOME); a private Wine prefix with a CJK font for 宋体 and 微软雅黑.
+#   tools/gui-session.sh [--check] WIN64_BIN LINUX_BIN WORK_DIR
+# With $DISPLAY (and no --check) the window opens there and the session ends when it is closed.
+# Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
+# the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
+# editor), runs the script, checks that the tap reached the simulator, saves two screenshots
+# in WORK_DIR and closes the window. Everything started here is stopped at the end.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+check=0
+if [ "${1:-}" = --check ]; then check=1; shift; fi
+[ $# = 3 ] || { sed -n '7p' "$0" | sed 's/^# *//'; exit 2; }
+win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd) work=$3
+mkdir -p "$work" && work=$(cd "$work" && pwd)
+for f in "$win/lingqiao.exe" "$win/adb-bridge.exe" "$win/window-driver.exe" "$linux/lingqiao-sim"; do
+  [ -x "$f" ] || { echo "gui: $f is missing (build it first)"; exit 77; }
+done
+
+say() { printf '== %s\n' "$*"; }
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# --- the program folder, laid out as a user's ---
+program=$work/program
+rm -rf "$program" && mkdir -p "$program/Orvane" "$program/Wexil"
+cp "$win/lingqiao.exe" "$program/"
+cp "$win/adb-bridge.exe" "$program/Orvane/adb.exe"
+cp "$root"/examples/*.Wexil "$program/Wexil/"
+
+# --- the private prefix, adb server and simulator ---
+export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=zh_CN.UTF-8
+wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "making the Wine prefix $WINEPREFIX (once, about 20 s)"
+  "$wine" wineboot --init >/dev/null 2>&1
+  "$wineserver" -w
+fi
+LINGQIAO_WINEPREFIX=$WINEPREFIX LINGQIAO_WINE=$wine "$root/cmake/wine-prefix-setup" || exit 1
+# Wine's desktop keeps the display of the program that started the prefix's server: the
+# server started without one above must end before the window comes.
+"$wineserver" -w
+
+mkdir -p "$work/home"
+export HOME=$work/home ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
+ANDROID_ADB_SERVER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+export ANDROID_ADB_SERVER_PORT
+
+simpid= xpid= winpid=
+cleanup() {
+  [ -n "$winpid" ] && kill -0 "$winpid" 2>/dev/null && "$wine" "$win/window-driver.exe" close 10 >/dev/null 2>&1
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  adb kill-server >/dev/null 2>&1
+  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The window connects to 127.0.0.1:6555 at start; another session may hold it for a while.
+for _ in $(seq 60); do
+  (exec 3<>/dev/tcp/127.0.0.1/6555) 2>/dev/null || break
+  sleep 1
+done
+if (exec 3<>/dev/tcp/127.0.0.1/6555) 2>/dev/null; then echo "gui: 127.0.0.1:6555 is in use"; exit 1; fi
+rm -f "$work/ready" "$work/journal.jsonl"
+"$linux/lingqiao-sim" --port 6555 --journal "$work/journal.jsonl" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
+simpid=$!
+for _ in $(seq 100); do [ -f "$work/ready" ] && break; sleep 0.1; done
+[ -f "$work/ready" ] || { echo "gui: the simulator did not start:"; cat "$work/sim.log"; exit 1; }
+adb start-server >/dev/null 2>&1 || { echo "gui: Debian's adb server did not start"; exit 1; }
+say "simulator at 127.0.0.1:6555, adb server at port $ANDROID_ADB_SERVER_PORT, program folder $program"
+
+explorer='HKCU\Software\Wine\Explorer'
+if [ "$check" = 0 ] && [ -n "${DISPLAY:-}" ]; then
+  "$wine" reg delete "$explorer" /v Desktop /f >/dev/null 2>&1
+  say "the window opens on $DISPLAY; close it to end"
+  (cd "$program" && "$wine" lingqiao.exe)
+  exit 0
+fi
+
+# --- headless: a private X display, a Wine desktop on it, the window driven from outside ---
+fifo=$(mktemp -u "${TMPDIR:-/tmp}/lingqiao-gui-xvfb.XXXXXX")
+mkfifo "$fifo" || exit 1
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+xpid=$!
+number=
+read -r -t 20 number <"$fifo"
+rm -f "$fifo"
+[ -n "$number" ] || { echo "gui: Xvfb did not start"; exit 1; }
+export DISPLAY=:$number
+# No window manager here: the programs share a Wine desktop, which draws the frames.
+"$wine" reg add "$explorer" /v Desktop /d Default /f >/dev/null 2>&1
+"$wine" reg add "$explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1
+
+driver() { "$wine" "$win/window-driver.exe" "$@"; }
+journal_has() { grep -qF "$1" "$work/journal.jsonl" 2>/dev/null; }
+
+say "starting lingqiao.exe on the display $DISPLAY"
+started=$(date +%s.%N)
+(cd "$program" && exec "$wine" lingqiao.exe) >"$work/lingqiao.log" 2>&1 &
+winpid=$!
+driver wait-window 90 || { fail "the window did not open"; exit 1; }
+shown=$(date +%s.%N)
+if driver wait-output "连接成功！" 120 >"$work/startup-output.txt"; then
+  connected=$(date +%s.%N)
+else
+  fail "no \"连接成功！\" in the output box"; connected=
+fi
+for line in "正在开启ADB服务" "开启ADB服务成功，开始连接" "连接成功！"; do
+  grep -qF "$line" "$work/startup-output.txt" || fail "the start-up line \"$line\" is missing"
+done
+printf '   window shown after %.1f s' "$(echo "$shown - $started" | bc)"
+[ -n "$connected" ] && printf ', "连接成功！" after %.1f s' "$(echo "$connected - $started" | bc)"
+echo
+
+# The thumbnail: the capture after the connection is pulled, then shown.
+for _ in $(seq 100); do
+  [ "$(grep -c '"service":"sync:"' "$work/journal.jsonl" 2>/dev/null)" -ge 1 ] && break
+  sleep 0.2
+done
+sleep 2
+import -display "$DISPLAY" -window root "$work/startup.png" 2>/dev/null
+read -r tx ty tw th < <(driver rect thumbnail)
+adb -s 127.0.0.1:6555 shell screencap -p /sdcard/lingqiao-check.png >/dev/null 2>&1
+adb -s 127.0.0.1:6555 pull /sdcard/lingqiao-check.png "$work/sim-screen.png" >/dev/null 2>&1
+if [ -n "${tw:-}" ] && [ -f "$work/sim-screen.png" ]; then
+  convert "$work/startup.png" -crop "${tw}x${th}+${tx}+${ty}" +repage "$work/thumbnail.png"
+  convert "$work/sim-screen.png" -resize "${tw}x${th}!" "$work/sim-small.png"
+  # Root-mean-square difference, 0 (same) to 1.
+  difference=$(compare -metric RMSE "$work/thumbnail.png" "$work/sim-small.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+  blank=$(convert "$work/thumbnail.png" -format '%[fx:standard_deviation]' info:)
+  echo "   thumbnail at ${tx},${ty} ${tw}x${th}: difference from the simulator's screen $difference, spread $blank"
+  if [ -z "$difference" ] || [ "$(echo "$difference > 0.12" | bc)" = 1 ] || [ "$(echo "$blank < 0.02" | bc)" = 1 ]; then
+    fail "the thumbnail does not show the simulator's screen"
+  fi
+else
+  fail "the thumbnail's place or the simulator's screen could not be had"
+fi
+
+# A click on the thumbnail's middle puts a tap line for the middle of the screen into the
+# editor; the run taps it.
+driver click-thumbnail 90 160
+sleep 1
+driver run
+driver wait-output "END" 90 >"$work/run-output.txt" || fail "the run did not end"
+for _ in $(seq 50); do journal_has '"tap":[360,640]' && break; sleep 0.2; done
+journal_has '"tap":[360,640]' || fail "the tap did not reach the simulator (journal: $work/journal.jsonl)"
+sleep 3
+import -display "$DISPLAY" -window root "$work/after-run.png" 2>/dev/null
+say "screenshots: $work/startup.png (after start-up) and $work/after-run.png (after the run)"
+driver close 20 >/dev/null || fail "the window did not close"
+winpid=
+if ((failures)); then
+  echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
+  exit 1
+fi
+say "the window started, connected, showed the simulator's screen and ran a tap on it"

@@ -1,0 +1,186 @@
+// window-driver: finds the main window "墨茴灵桥" of another process and acts on it as a user
+// would: waits for it, reads its output box, clicks the thumbnail, presses the run button,
+// tells where a control stands on the screen and closes the window (answering No when it asks
+// to save the script). Texts are printed in UTF-8.
+//   window-driver wait-window SECONDS
+//   window-driver wait-output TEXT SECONDS     (the output box's text is printed)
+//   window-driver output
+//   window-driver click-thumbnail X Y
+//   window-driver run
+//   window-driver rect thumbnail               (left top width height on the screen)
+//   window-driver close SECONDS
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ui/main_window_win32.h"
+
+namespace {
+
+using lingqiao::ui::MainControlId;
+
+const wchar_t kTitle[] = L"\u58a8\u8334\u7075\u6865";  // 墨茴灵桥
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void Print(const std::string& text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+HWND MainWindow() {
+  HWND found = nullptr;
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (IsWindowVisible(w) && wcscmp(text, kTitle) == 0) {
+          *reinterpret_cast<HWND*>(p) = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND Control(HWND main, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      main,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring TextOf(HWND w) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  text.resize(got);
+  return text;
+}
+
+// Waits for `test` to give true, checking every 100 ms, for at most `seconds`.
+template <typename Test>
+bool WaitFor(double seconds, Test test) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    if (test()) return true;
+    if (GetTickCount64() > end) return false;
+    Sleep(100);
+  }
+}
+
+// A message box of the window's process ("#32770"), if one is up.
+HWND BoxOf(HWND main) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(main, &process);
+  struct Search {
+    DWORD process;
+    HWND found;
+  } search{process, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == s->process && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int Fail(const char* text) {
+  std::fprintf(stderr, "window-driver: %s\n", text);
+  return 1;
+}
+
+int Act(const std::vector<std::wstring>& args) {
+  const std::wstring verb = args.empty() ? L"" : args[0];
+  const auto number = [&](size_t i) { return i < args.size() ? _wtof(args[i].c_str()) : 0.0; };
+  if (verb == L"wait-window") return WaitFor(number(1), [] { return MainWindow() != nullptr; }) ? 0 : Fail("no window");
+  HWND main = MainWindow();
+  if (!main) return Fail("the window is not there");
+  if (verb == L"output" || verb == L"wait-output") {
+    HWND output = Control(main, lingqiao::ui::kOutputId);
+    if (!output) return Fail("no output box");
+    std::wstring text;
+    const std::wstring wanted = args.size() > 1 ? args[1] : L"";
+    const bool found = WaitFor(verb == L"output" ? 0 : number(2), [&] {
+      text = TextOf(output);
+      return text.find(wanted) != std::wstring::npos;
+    });
+    Print(Utf8(text));
+    return found ? 0 : Fail("the text did not come");
+  }
+  if (verb == L"click-thumbnail") {
+    HWND thumbnail = Control(main, lingqiao::ui::kThumbnailId);
+    if (!thumbnail) return Fail("no thumbnail");
+    const LPARAM at = MAKELPARAM(static_cast<int>(number(1)), static_cast<int>(number(2)));
+    PostMessageW(thumbnail, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(thumbnail, WM_LBUTTONUP, 0, at);
+    return 0;
+  }
+  if (verb == L"run") {
+    HWND run = Control(main, lingqiao::ui::kRunId);
+    if (!run) return Fail("no run button");
+    PostMessageW(run, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (verb == L"rect") {
+    HWND thumbnail = Control(main, lingqiao::ui::kThumbnailId);
+    RECT r{};
+    if (!thumbnail || !GetWindowRect(thumbnail, &r)) return Fail("no thumbnail");
+    Print(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
+          std::to_string(r.bottom - r.top) + "\n");
+    return 0;
+  }
+  if (verb == L"close") {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    const bool gone = WaitFor(number(1), [&] {
+      if (HWND box = BoxOf(main)) {
+        if (HWND no = GetDlgItem(box, IDNO)) PostMessageW(no, BM_CLICK, 0, 0);
+      }
+      return !IsWindow(main);
+    });
+    return gone ? 0 : Fail("the window stayed");
+  }
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|close ...");
+}
+
+}  // namespace
+
+int main() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> args;
+  for (int i = 1; wide && i < count; ++i) args.emplace_back(wide[i]);
+  if (wide) LocalFree(wide);
+  return Act(args);
+}
