@@ -3,22 +3,31 @@
 # folder with lingqiao.exe, Orvane\adb.exe (adb-bridge) and Wexil\ with the examples; the
 # simulator at 127.0.0.1:6555 (the window's default emulator); a private adb server (its own
 # ANDROID_ADB_SERVER_PORT and HOME); a private Wine prefix with a CJK font for 宋体 and 微软雅黑.
-#   tools/gui-session.sh [--check] WIN64_BIN LINUX_BIN WORK_DIR
+#   tools/gui-session.sh [--check | --timing ROUNDS] WIN64_BIN LINUX_BIN WORK_DIR
 # With $DISPLAY (and no --check) the window opens there and the session ends when it is closed.
 # Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
 # the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
-# editor), runs the script, checks that the tap reached the simulator, saves two screenshots
-# in WORK_DIR and closes the window. Everything started here is stopped at the end.
+# editor), runs the script, checks that the tap reached the simulator, saves screenshots (after
+# start-up, after the run, the about window) in WORK_DIR and closes the window. With --timing,
+# window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
+# each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
+# the working set. Everything started here is stopped at the end.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-check=0
+check=0 timing=
 if [ "${1:-}" = --check ]; then check=1; shift; fi
-[ $# = 3 ] || { sed -n '7p' "$0" | sed 's/^# *//'; exit 2; }
+if [ "${1:-}" = --timing ]; then timing=${2:-}; check=1; shift 2; fi
+[ $# = 3 ] || { sed -n '6p' "$0" | sed 's/^# *//'; exit 2; }
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd) work=$3
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 for f in "$win/lingqiao.exe" "$win/adb-bridge.exe" "$win/window-driver.exe" "$linux/lingqiao-sim"; do
   [ -x "$f" ] || { echo "gui: $f is missing (build it first)"; exit 77; }
 done
+if [ -n "$timing" ]; then
+  for f in "$win/window-timing.exe" "$win/minimal-window.exe"; do
+    [ -x "$f" ] || { echo "gui: $f is missing (build the targets window-timing and minimal-window)"; exit 77; }
+  done
+fi
 
 say() { printf '== %s\n' "$*"; }
 failures=0
@@ -98,7 +107,21 @@ export DISPLAY=:$number
 "$wine" reg add "$explorer" /v Desktop /d Default /f >/dev/null 2>&1
 "$wine" reg add "$explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1
 
+if [ -n "$timing" ]; then
+  say "timing lingqiao.exe against a minimal window, $timing rounds, on the display $DISPLAY"
+  mkdir -p "$work/timing" && cp "$win/window-timing.exe" "$win/minimal-window.exe" "$work/timing/"
+  (cd "$program" && exec "$wine" "$work/timing/window-timing.exe" "Z:${program//\//\\}\\lingqiao.exe" \
+    "$timing" 3000 "连接成功！") 2>&1 | tee "$work/timing.txt"
+  exit "${PIPESTATUS[0]}"
+fi
+
 driver() { "$wine" "$win/window-driver.exe" "$@"; }
+# A screenshot of the main window alone (and of what stands over it).
+shot() {
+  import -display "$DISPLAY" -window root "$work/root.png" 2>/dev/null
+  read -r wx wy ww wh < <(driver rect window)
+  convert "$work/root.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$work/$1"
+}
 journal_has() { grep -qF "$1" "$work/journal.jsonl" 2>/dev/null; }
 
 say "starting lingqiao.exe on the display $DISPLAY"
@@ -126,6 +149,8 @@ for _ in $(seq 100); do
 done
 sleep 2
 import -display "$DISPLAY" -window root "$work/startup.png" 2>/dev/null
+read -r wx wy ww wh < <(driver rect window)
+convert "$work/startup.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$work/main-startup.png"
 read -r tx ty tw th < <(driver rect thumbnail)
 adb -s 127.0.0.1:6555 shell screencap -p /sdcard/lingqiao-check.png >/dev/null 2>&1
 adb -s 127.0.0.1:6555 pull /sdcard/lingqiao-check.png "$work/sim-screen.png" >/dev/null 2>&1
@@ -152,8 +177,15 @@ driver wait-output "END" 90 >"$work/run-output.txt" || fail "the run did not end
 for _ in $(seq 50); do journal_has '"tap":[360,640]' && break; sleep 0.2; done
 journal_has '"tap":[360,640]' || fail "the tap did not reach the simulator (journal: $work/journal.jsonl)"
 sleep 3
-import -display "$DISPLAY" -window root "$work/after-run.png" 2>/dev/null
-say "screenshots: $work/startup.png (after start-up) and $work/after-run.png (after the run)"
+shot main-run.png
+if driver about 20; then
+  sleep 1
+  shot main-about.png
+  driver close-about 10 || fail "the about window did not close"
+else
+  fail "the about window did not open"
+fi
+say "screenshots: $work/main-startup.png (after start-up), $work/main-run.png (after the run), $work/main-about.png"
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
 if ((failures)); then

@@ -7,7 +7,9 @@
 //   window-driver output
 //   window-driver click-thumbnail X Y
 //   window-driver run
-//   window-driver rect thumbnail               (left top width height on the screen)
+//   window-driver rect thumbnail|window        (left top width height on the screen)
+//   window-driver about SECONDS                (opens the about window and waits for it)
+//   window-driver close-about SECONDS          (presses its "确定")
 //   window-driver close SECONDS
 #include <windows.h>
 #include <shellapi.h>
@@ -16,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/about_window_win32.h"
+#include "ui/main_view.h"
 #include "ui/main_window_win32.h"
 
 namespace {
@@ -23,6 +27,7 @@ namespace {
 using lingqiao::ui::MainControlId;
 
 const wchar_t kTitle[] = L"\u58a8\u8334\u7075\u6865";  // 墨茴灵桥
+const wchar_t kAboutTitle[] = L"\u5173\u4e8e\u8f6f\u4ef6";  // 关于软件
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
@@ -37,21 +42,28 @@ void Print(const std::string& text) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-HWND MainWindow() {
-  HWND found = nullptr;
+// The shown top-level window with this title.
+HWND WindowTitled(const wchar_t* title) {
+  struct Search {
+    const wchar_t* title;
+    HWND found;
+  } search{title, nullptr};
   EnumWindows(
       [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
         wchar_t text[64] = {};
         GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, kTitle) == 0) {
-          *reinterpret_cast<HWND*>(p) = w;
+        if (IsWindowVisible(w) && wcscmp(text, s->title) == 0) {
+          s->found = w;
           return FALSE;
         }
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+HWND MainWindow() { return WindowTitled(kTitle); }
 
 HWND Control(HWND main, int id) {
   struct Search {
@@ -154,12 +166,22 @@ int Act(const std::vector<std::wstring>& args) {
     return 0;
   }
   if (verb == L"rect") {
-    HWND thumbnail = Control(main, lingqiao::ui::kThumbnailId);
+    HWND which = args.size() > 1 && args[1] == L"window" ? main : Control(main, lingqiao::ui::kThumbnailId);
     RECT r{};
-    if (!thumbnail || !GetWindowRect(thumbnail, &r)) return Fail("no thumbnail");
+    if (!which || !GetWindowRect(which, &r)) return Fail("no such control");
     Print(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
           std::to_string(r.bottom - r.top) + "\n");
     return 0;
+  }
+  if (verb == L"about") {
+    PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kAbout), 0);
+    return WaitFor(number(1), [] { return WindowTitled(kAboutTitle) != nullptr; }) ? 0 : Fail("no about window");
+  }
+  if (verb == L"close-about") {
+    HWND about = WindowTitled(kAboutTitle);
+    if (!about) return Fail("the about window is not there");
+    if (HWND ok = Control(about, lingqiao::ui::kAboutOkId)) PostMessageW(ok, BM_CLICK, 0, 0);
+    return WaitFor(number(1), [&] { return !IsWindow(about); }) ? 0 : Fail("the about window stayed");
   }
   if (verb == L"close") {
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -171,7 +193,7 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|about|close-about|close ...");
 }
 
 }  // namespace

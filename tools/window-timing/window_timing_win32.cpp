@@ -1,13 +1,15 @@
 // How long a program takes from its start to a shown window, against the minimal window
 // program in the same run, and the program's working set once it has started.
 //
-//   window-timing.exe PROGRAM.exe [ROUNDS] [SETTLE_MS]
+//   window-timing.exe PROGRAM.exe [ROUNDS] [SETTLE_MS] [TEXT]
 //
 // Each round starts the minimal program and then PROGRAM (alternating, so both meet the same
 // machine), times CreateProcess to the first visible top-level window of the new process,
-// and ends it with WM_CLOSE (TerminateProcess after 5 s). After the last round PROGRAM is
-// started once more and left SETTLE_MS (default 3000) to finish its start-up before its
-// working set is read. Prints the medians, the ratio and the working set.
+// and ends it with WM_CLOSE (TerminateProcess after 5 s). With TEXT, each round of PROGRAM
+// also times CreateProcess to TEXT in the output box of its main window (the start-up's
+// "connected" line, say). After the last round PROGRAM is started once more and left
+// SETTLE_MS (default 3000) after its window showed, or after TEXT came, before its working
+// set is read. Prints the medians, the ratios and the working set.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -18,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "ui/main_window_win32.h"
+
 namespace {
+
+const wchar_t kMainTitle[] = L"\u58a8\u8334\u7075\u6865";  // 墨茴灵桥
 
 struct Search {
   DWORD pid;
@@ -38,9 +44,48 @@ struct Started {
   PROCESS_INFORMATION process = {};
   HWND window = nullptr;
   double ms = -1;
+  double textMs = -1;
 };
 
-Started StartAndWaitForWindow(const std::wstring& program) {
+std::wstring TextOf(HWND w) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
+  text.resize(got);
+  return text;
+}
+
+// The output box of the process's main window, once that window is there.
+HWND OutputBoxOf(DWORD pid) {
+  struct Search {
+    DWORD pid;
+    HWND found;
+  } search{pid, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        wchar_t title[64] = {};
+        GetWindowTextW(w, title, 64);
+        if (owner != s.pid || wcscmp(title, kMainTitle) != 0) return TRUE;
+        EnumChildWindows(
+            w,
+            [](HWND child, LPARAM q) -> BOOL {
+              if (GetDlgCtrlID(child) != lingqiao::ui::kOutputId) return TRUE;
+              *reinterpret_cast<HWND*>(q) = child;
+              return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s.found));
+        return s.found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+Started StartAndWaitForWindow(const std::wstring& program, const std::wstring& text = {}) {
   Started started;
   std::wstring commandLine = L"\"" + program + L"\"";
   STARTUPINFOW startup = {};
@@ -58,6 +103,15 @@ Started StartAndWaitForWindow(const std::wstring& program) {
   started.window = search.found;
   if (search.found) {
     started.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  }
+  if (text.empty() || !search.found) return started;
+  while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(120)) {
+    HWND output = OutputBoxOf(started.process.dwProcessId);
+    if (output && TextOf(output).find(text) != std::wstring::npos) {
+      started.textMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+      break;
+    }
+    Sleep(5);
   }
   return started;
 }
@@ -90,24 +144,33 @@ int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: window-timing PROGRAM.exe [ROUNDS] [SETTLE_MS]\n");
+    std::fprintf(stderr, "usage: window-timing PROGRAM.exe [ROUNDS] [SETTLE_MS] [TEXT]\n");
     return 2;
   }
   // A bare name is a program beside this one.
   const std::wstring program = std::wstring(argv[1]).find_first_of(L"\\/") == std::wstring::npos ? Beside(argv[1]) : argv[1];
   const int rounds = argc > 2 ? _wtoi(argv[2]) : 7;
   const int settleMs = argc > 3 ? _wtoi(argv[3]) : 3000;
+  const std::wstring text = argc > 4 ? argv[4] : L"";
   const std::wstring minimal = Beside(L"minimal-window.exe");
-  std::vector<double> programMs, minimalMs;
+  std::vector<double> programMs, minimalMs, textMs;
   for (int round = 0; round < rounds; ++round) {
     for (const std::wstring* which : {&minimal, &program}) {
-      Started started = StartAndWaitForWindow(*which);
-      if (started.ms < 0) {
-        std::fwprintf(stderr, L"no window from %ls\n", which->c_str());
+      const bool isProgram = which == &program;
+      Started started = StartAndWaitForWindow(*which, isProgram ? text : std::wstring());
+      if (started.ms < 0 || (isProgram && !text.empty() && started.textMs < 0)) {
+        std::fwprintf(stderr, started.ms < 0 ? L"no window from %ls\n" : L"the text did not come in the output box of %ls\n",
+                      which->c_str());
         End(started);
         return 1;
       }
-      (which == &minimal ? minimalMs : programMs).push_back(started.ms);
+      (isProgram ? programMs : minimalMs).push_back(started.ms);
+      if (isProgram && !text.empty()) {
+        std::printf("round %d: minimal %.1f ms, program window %.1f ms, text %.1f ms\n", round + 1, minimalMs.back(),
+                    started.ms, started.textMs);
+        std::fflush(stdout);
+        textMs.push_back(started.textMs);
+      }
       End(started);
     }
   }
@@ -115,15 +178,19 @@ int main() {
   std::printf("rounds %d\nminimal window shown after %.1f ms (median)\nprogram window shown after %.1f ms (median)\n"
               "ratio %.2f\n",
               rounds, m, p, m > 0 ? p / m : 0);
+  if (!text.empty()) {
+    const double t = Median(textMs);
+    std::printf("program text in the output box after %.1f ms (median)\nratio %.2f\n", t, m > 0 ? t / m : 0);
+  }
 
-  Started started = StartAndWaitForWindow(program);
+  Started started = StartAndWaitForWindow(program, text);
   Sleep(static_cast<DWORD>(settleMs));
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
   if (GetProcessMemoryInfo(started.process.hProcess, &counters, sizeof counters)) {
-    std::printf("working set %.1f MiB (peak %.1f MiB, private %.1f MiB) %d ms after the window showed\n",
+    std::printf("working set %.1f MiB (peak %.1f MiB, private %.1f MiB) %d ms after the %s\n",
                 counters.WorkingSetSize / 1048576.0, counters.PeakWorkingSetSize / 1048576.0,
-                counters.PagefileUsage / 1048576.0, settleMs);
+                counters.PagefileUsage / 1048576.0, settleMs, text.empty() ? "window showed" : "text came");
   } else {
     std::printf("working set: not available (%lu)\n", GetLastError());
   }
