@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
 # Takes the main window's pictures in docs/ under Wine, on an X display of its own, through
 # window-preview (the real window over a console that plays an emulator showing
-# phone-screen.png):
-#   main-startup.png  after start-up: connected, the screen in the thumbnail, the library filled
-#   main-run.png      after a run of examples/taps-and-swipes.Wexil
-#   main-about.png    the about window over the main window
-#   main-skin.png, main-plain.png   with examples/demo.Wexil, with and without the skin
+# phone-screen.png): main-skin.png and main-plain.png, with examples/demo.Wexil, with and without
+# the skin. (main-startup.png, main-run.png and main-about.png come from the real setup: ./run gui
+# without a display leaves them in build/gui.)
 #   tools/window-preview/take-screenshots.sh [BUILD_DIR]      (default build/win64)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -43,9 +41,6 @@ shot() {
   wait "$run"
 }
 mkdir -p "$root/docs"
-shot main-startup.png 845x676+0+0
-shot main-run.png 845x676+0+0 --script "$(winpath "$root/examples/taps-and-swipes.Wexil")" --run
-shot main-about.png 845x676+0+0 --about
 shot main-skin.png 845x676+0+0 --script "$(winpath "$root/examples/demo.Wexil")"
 shot main-plain.png 845x676+0+0 --script "$(winpath "$root/examples/demo.Wexil")" --plain
-echo "docs/main-startup.png docs/main-run.png docs/main-about.png docs/main-skin.png docs/main-plain.png"
+echo "docs/main-skin.png docs/main-plain.png"
