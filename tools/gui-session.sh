@@ -77,7 +77,7 @@ for _ in $(seq 60); do
   sleep 1
 done
 if (exec 3<>/dev/tcp/127.0.0.1/6555) 2>/dev/null; then echo "gui: 127.0.0.1:6555 is in use"; exit 1; fi
-rm -f "$work/ready" "$work/journal.jsonl"
+rm -f "$work/ready" "$work/journal.jsonl" "$work"/main-*.png
 "$linux/lingqiao-sim" --port 6555 --journal "$work/journal.jsonl" --ready-file "$work/ready" >"$work/sim.log" 2>&1 &
 simpid=$!
 for _ in $(seq 100); do [ -f "$work/ready" ] && break; sleep 0.1; done
@@ -88,8 +88,12 @@ say "simulator at 127.0.0.1:6555, adb server at port $ANDROID_ADB_SERVER_PORT, p
 explorer='HKCU\Software\Wine\Explorer'
 if [ "$check" = 0 ] && [ -n "${DISPLAY:-}" ]; then
   "$wine" reg delete "$explorer" /v Desktop /f >/dev/null 2>&1
+  # The Wine server that ran reg has opened the desktop as it was set (a Wine desktop from an
+  # earlier session without a display): it ends first, so the window gets one of its own.
+  "$wineserver" -w
   say "the window opens on $DISPLAY; close it to end"
   (cd "$program" && "$wine" lingqiao.exe)
+  say "the window was closed; stopping the simulator, the adb server and the Wine server"
   exit 0
 fi
 
@@ -185,9 +189,11 @@ if driver about 20; then
 else
   fail "the about window did not open"
 fi
-say "screenshots: $work/main-startup.png (after start-up), $work/main-run.png (after the run), $work/main-about.png"
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
+shots=
+for f in main-startup.png main-run.png main-about.png; do [ -f "$work/$f" ] && shots+=" $work/$f"; done
+say "screenshots (after start-up, after the run, the about window):${shots:- none}"
 if ((failures)); then
   echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
   exit 1
