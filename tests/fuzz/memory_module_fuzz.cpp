@@ -21,7 +21,12 @@ class AnyLibrarySpace final : public AddressSpace {
   explicit AnyLibrarySpace(int bits) : inner_(bits) {}
 
   int PointerBits() const override { return inner_.PointerBits(); }
-  Address Allocate(Address preferred, std::size_t size) override { return inner_.Allocate(preferred, size); }
+  // Images larger than this find no room, as in a crowded process: the refusal is a path of
+  // its own, and zero-filling hundreds of megabytes per input would leave little time for
+  // anything else.
+  Address Allocate(Address preferred, std::size_t size) override {
+    return size > kMostBytes ? 0 : inner_.Allocate(preferred, size);
+  }
   bool Release(Address base) override { return inner_.Release(base); }
   std::uint8_t* Memory(Address base, std::size_t size) override { return inner_.Memory(base, size); }
   Address OpenLibrary(const char* name) override {
@@ -40,6 +45,7 @@ class AnyLibrarySpace final : public AddressSpace {
   std::size_t LiveRegions() const { return inner_.LiveRegions(); }
 
  private:
+  static constexpr std::size_t kMostBytes = 4 << 20;
   testing::SimulatedAddressSpace inner_;
 };
 
