@@ -11,7 +11,8 @@
 # start-up, after the run, the about window) in WORK_DIR and closes the window. With --timing,
 # window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
-# the working set. Everything started here is stopped at the end.
+# the working set. Everything started here is stopped at the end. LINGQIAO_GUI_WIN32=1 runs
+# the 32-bit build (WIN64_BIN then names build/win32/bin) under the 32-bit Wine instead.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=0 timing=
@@ -44,6 +45,9 @@ cp "$root"/examples/*.Wexil "$program/Wexil/"
 export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=zh_CN.UTF-8
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+if [ "${LINGQIAO_GUI_WIN32:-}" = 1 ]; then
+  WINEPREFIX=$work/wineprefix32 WINEARCH=win32 wine=/usr/lib/wine/wine
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "making the Wine prefix $WINEPREFIX (once, about 20 s)"
   "$wine" wineboot --init >/dev/null 2>&1

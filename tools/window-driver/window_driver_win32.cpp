@@ -15,6 +15,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,44 +43,45 @@ void Print(const std::string& text) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+using WindowTest = std::function<bool(HWND)>;
+struct WindowSearch {
+  const WindowTest* test;
+  HWND found;
+};
+
+// A named callback: on i686 the enumerators call back with stdcall, which a lambda's function
+// pointer is not.
+BOOL CALLBACK CheckWindow(HWND w, LPARAM search) {
+  auto* s = reinterpret_cast<WindowSearch*>(search);
+  if (!(*s->test)(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+// The first top-level window (no parent) or child of `parent` that passes the test.
+HWND FirstWindow(HWND parent, const WindowTest& test) {
+  WindowSearch search{&test, nullptr};
+  if (parent != nullptr) {
+    EnumChildWindows(parent, CheckWindow, reinterpret_cast<LPARAM>(&search));
+  } else {
+    EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&search));
+  }
+  return search.found;
+}
+
 // The shown top-level window with this title.
 HWND WindowTitled(const wchar_t* title) {
-  struct Search {
-    const wchar_t* title;
-    HWND found;
-  } search{title, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        wchar_t text[64] = {};
-        GetWindowTextW(w, text, 64);
-        if (IsWindowVisible(w) && wcscmp(text, s->title) == 0) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FirstWindow(nullptr, [title](HWND w) {
+    wchar_t text[64] = {};
+    GetWindowTextW(w, text, 64);
+    return IsWindowVisible(w) && wcscmp(text, title) == 0;
+  });
 }
 
 HWND MainWindow() { return WindowTitled(kTitle); }
 
 HWND Control(HWND main, int id) {
-  struct Search {
-    int id;
-    HWND found;
-  } search{id, nullptr};
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        if (GetDlgCtrlID(w) != s->id) return TRUE;
-        s->found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FirstWindow(main, [id](HWND w) { return GetDlgCtrlID(w) == id; });
 }
 
 std::wstring TextOf(HWND w) {
@@ -107,25 +109,13 @@ bool WaitFor(double seconds, Test test) {
 HWND BoxOf(HWND main) {
   DWORD process = 0;
   GetWindowThreadProcessId(main, &process);
-  struct Search {
-    DWORD process;
-    HWND found;
-  } search{process, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        wchar_t cls[16] = {};
-        GetClassNameW(w, cls, 16);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == s->process && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w)) {
-          s->found = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return FirstWindow(nullptr, [process](HWND w) {
+    wchar_t cls[16] = {};
+    GetClassNameW(w, cls, 16);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    return owner == process && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w);
+  });
 }
 
 int Fail(const char* text) {

@@ -57,31 +57,33 @@ std::wstring TextOf(HWND w) {
   return text;
 }
 
-// The output box of the process's main window, once that window is there.
+struct OutputSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK TakeOutputBox(HWND child, LPARAM found) {
+  if (GetDlgCtrlID(child) != lingqiao::ui::kOutputId) return TRUE;
+  *reinterpret_cast<HWND*>(found) = child;
+  return FALSE;
+}
+
+BOOL CALLBACK SearchMainWindow(HWND w, LPARAM search) {
+  auto& s = *reinterpret_cast<OutputSearch*>(search);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  wchar_t title[64] = {};
+  GetWindowTextW(w, title, 64);
+  if (owner != s.pid || wcscmp(title, kMainTitle) != 0) return TRUE;
+  EnumChildWindows(w, TakeOutputBox, reinterpret_cast<LPARAM>(&s.found));
+  return s.found ? FALSE : TRUE;
+}
+
+// The output box of the process's main window, once that window is there. (Named callbacks:
+// on i686 the enumerators call back with stdcall, which a lambda's function pointer is not.)
 HWND OutputBoxOf(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    HWND found;
-  } search{pid, nullptr};
-  EnumWindows(
-      [](HWND w, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        wchar_t title[64] = {};
-        GetWindowTextW(w, title, 64);
-        if (owner != s.pid || wcscmp(title, kMainTitle) != 0) return TRUE;
-        EnumChildWindows(
-            w,
-            [](HWND child, LPARAM q) -> BOOL {
-              if (GetDlgCtrlID(child) != lingqiao::ui::kOutputId) return TRUE;
-              *reinterpret_cast<HWND*>(q) = child;
-              return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s.found));
-        return s.found ? FALSE : TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OutputSearch search{pid, nullptr};
+  EnumWindows(SearchMainWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
