@@ -126,6 +126,11 @@ bool IsValidUtf8(std::string_view bytes) {
 
 size_t GbkCharLength(std::string_view gbk, size_t pos) {
   if (pos + 1 >= gbk.size() || static_cast<unsigned char>(gbk[pos]) < 0x80) return 1;
+  // No character of the code page has a second byte below 0x40, 0x7F or 0xFF. Some
+  // conversions (Wine's among them) still swallow such a byte into one replacement character,
+  // so these are settled here, alike everywhere, before the conversion is asked.
+  const unsigned char trail = static_cast<unsigned char>(gbk[pos + 1]);
+  if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return 1;
   return GbkToUtf16(gbk.substr(pos, 2)).size() == 1 ? 2 : 1;
 }
 

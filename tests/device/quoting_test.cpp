@@ -7,6 +7,8 @@
 
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace lingqiao {
 namespace {
@@ -203,7 +205,13 @@ TEST(Quoting, TheConsoleHostReadsTheWordBack) {
     if (name.find('"') != std::string_view::npos) return std::nullopt;
     return "<" + std::string(name) + ">";
   };
-  for (const std::string word : {"% e", "50% off%", "a%\t%b", "%  %x%", "L~\xE1>", "\xB6 \xB3\xC0", "\xE1\"&x"}) {
+  std::vector<std::string> words = {"% e", "50% off%", "a%\t%b", "%  %x%"};
+#ifndef _WIN32
+  // Malformed GBK: in UTF-8 a lone lead byte becomes the "?" the quoting sends for it. Where
+  // the native text is GBK itself the byte stays, and the word cannot come back as it was.
+  words.insert(words.end(), {"L~\xE1>", "\xB6 \xB3\xC0", "\xE1\"&x"});
+#endif
+  for (const std::string& word : words) {
     const std::string line = GbkToNative("adb install -r " + QuoteForInterpreter(word));
     const console::ParsedLine parsed = console::ParseLine(console::ExpandVariables(line, anyName));
     ASSERT_TRUE(parsed.error.empty()) << word;

@@ -143,6 +143,13 @@ TEST_F(EditorWindow, CursorIsAnIBeamOverTextAndTheSetOneOverTheMargin) {
     POINT screen = at;
     ClientToScreen(editor_, &screen);
     SetCursorPos(screen.x, screen.y);
+    // Under Wine the pointer reaches the X server's place a moment later; until then the
+    // control would still see the old position.
+    for (int i = 0; i < 200; ++i) {
+      POINT now{};
+      if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y) break;
+      Sleep(10);
+    }
     Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   };
