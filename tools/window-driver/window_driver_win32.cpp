@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "window_text_win32.h"
 #include "ui/about_window_win32.h"
 #include "ui/main_view.h"
 #include "ui/main_window_win32.h"
@@ -82,16 +83,6 @@ HWND MainWindow() { return WindowTitled(kTitle); }
 
 HWND Control(HWND main, int id) {
   return FirstWindow(main, [id](HWND w) { return GetDlgCtrlID(w) == id; });
-}
-
-std::wstring TextOf(HWND w) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
-  text.resize(got);
-  return text;
 }
 
 // Waits for `test` to give true, checking every 100 ms, for at most `seconds`.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "window-driver/window_text_win32.h"
 #include "ui/main_window_win32.h"
 
 namespace {
@@ -46,16 +47,6 @@ struct Started {
   double ms = -1;
   double textMs = -1;
 };
-
-std::wstring TextOf(HWND w) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR got = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
-  text.resize(got);
-  return text;
-}
 
 struct OutputSearch {
   DWORD pid;
