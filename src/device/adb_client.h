@@ -108,6 +108,11 @@ class AdbClient {
   std::string FetchDeviceFile(const std::string& makeLine, const std::string& remotePath,
                               const std::string& localName, std::optional<int> timeoutMs,
                               bool (*isWhole)(std::string_view));
+  // A local name no earlier pull may still write to: `localName` itself, or with "-N" before
+  // its extension while a copy under the plain name may still come late.
+  std::string FreshLocalName(const std::string& localName) const;
+  // Deletes the late copies that have come; forgets a name once its copy came whole.
+  void SweepLateCopies();
 
   mutable std::recursive_mutex mutex_;
   std::shared_ptr<Clock> clock_;
@@ -116,6 +121,12 @@ class AdbClient {
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
   std::string pullFolder_;
+  // Local names of fetches that timed out: their pulls may still be running and write there.
+  struct LateCopy {
+    std::string name;
+    bool (*isWhole)(std::string_view);
+  };
+  std::vector<LateCopy> lateCopies_;
 };
 
 }  // namespace lingqiao

@@ -279,6 +279,42 @@ TEST(AdbClientScreen, CaptureTakesOnlyAWholeFileAndRemovesIt) {
   EXPECT_LE(c.clock->PausedMs() - before, 3000 + 300 + 200);
 }
 
+TEST(AdbClientScreen, ACopyComingAfterItsTimeOutIsNeverTakenForALaterScreen) {
+  const std::string older = kPng;
+  const std::string newer = std::string(kPng).replace(8, 6, "PIXELS");
+  Client c;
+  c.Named("adb");
+  std::vector<std::string> locals;  // each pull's local path, in order
+  std::vector<int> comes;           // per pull: 0 never, 1 at once, 2 during the next pull
+  c.console->SetAnswerer([&](const std::string& line) {
+    const size_t pull = line.find(" pull /sdcard/jt.png ");
+    if (pull == std::string::npos) return std::string();
+    locals.push_back(line.substr(pull + 21));
+    const size_t n = locals.size() - 1;
+    if (comes.at(n) == 1) WriteWholeFile(locals[n], newer);
+    // An earlier slow pull ends just after this one, as a serial interpreter runs them.
+    if (n > 0 && comes[n - 1] == 2) WriteWholeFile(locals[n - 1], older);
+    return std::string();
+  });
+  comes = {2, 1, 0, 0, 1, 1};
+  EXPECT_EQ(c.adb->CaptureScreen(), "");
+  EXPECT_EQ(c.adb->CaptureScreen(), newer);
+  const std::string folder = c.adb->PullFolder();
+  ASSERT_EQ(locals, (Lines{folder + "jt.png", folder + "jt-1.png"}));
+  EXPECT_TRUE(FileExists(folder + "jt.png")) << "the late copy came";
+
+  // Two pulls that never end: each next fetch takes a name of its own.
+  EXPECT_EQ(c.adb->CaptureScreen(), "");
+  EXPECT_FALSE(FileExists(folder + "jt.png")) << "a late copy that came is cleared";
+  EXPECT_EQ(c.adb->CaptureScreen(), "");
+  EXPECT_EQ(c.adb->CaptureScreen(), newer);
+  EXPECT_EQ(locals[2], folder + "jt.png") << "a name whose copy came whole is free again";
+  EXPECT_EQ(locals[3], folder + "jt-1.png");
+  EXPECT_EQ(locals[4], folder + "jt-2.png");
+  c.adb.reset();
+  EXPECT_FALSE(FileExists(folder + "jt-2.png"));
+}
+
 TEST(AdbClientScreen, NoDeviceTimesOutAndTwoClientsKeepApart) {
   Client a, b;
   a.Named("adb");
