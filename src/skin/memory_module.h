@@ -34,7 +34,10 @@ class MemoryModule {
   // or 0 to let the system's libraries answer. True when the image is loaded.
   virtual bool Load(std::span<const std::uint8_t> image, Address resolver = 0, Address userValue = 0);
   // Detaches and releases the image. True when nothing is loaded afterwards (also when
-  // nothing was); false, with the image kept, when its headers in memory no longer check out.
+  // nothing was); false, with the image kept, when its headers in memory no longer check out:
+  // detaching needs the entry point they give, and code released without being detached
+  // would leave whatever it hooked into the process (a skin hooks every window) pointing at
+  // freed memory. Kept, the region costs only its bytes until the process ends.
   virtual bool Free();
   // The address of an export by exact name, or by ordinal when `name` is the decimal text of
   // an integer ("12", "-3"; not "012" or "12abc"). 0 when nothing is loaded or there is none.
