@@ -45,7 +45,7 @@ class AnyLibrarySpace final : public AddressSpace {
   std::size_t LiveRegions() const { return inner_.LiveRegions(); }
 
  private:
-  static constexpr std::size_t kMostBytes = 1 << 20;  // the skin library needs 53,248
+  static constexpr std::size_t kMostBytes = 128 << 10;  // the skin library needs 53,248
   testing::SimulatedAddressSpace inner_;
 };
 
