@@ -22,8 +22,8 @@ class AnyLibrarySpace final : public AddressSpace {
 
   int PointerBits() const override { return inner_.PointerBits(); }
   // Images larger than this find no room, as in a crowded process: the refusal is a path of
-  // its own, and zero-filling hundreds of megabytes per input would leave little time for
-  // anything else.
+  // its own, and a large region costs every input its zero-filling and, since a fuzzed export
+  // table may name as many entries as the region holds, every GetProc a walk over all of them.
   Address Allocate(Address preferred, std::size_t size) override {
     return size > kMostBytes ? 0 : inner_.Allocate(preferred, size);
   }
