@@ -150,13 +150,17 @@ std::string EncodeRawScreen(const Canvas& canvas) {
   put(static_cast<uint32_t>(canvas.Width()));
   put(static_cast<uint32_t>(canvas.Height()));
   put(1);
+  // Sized once and written in place: a screen is some 3.7 MB, and a byte at a time through
+  // push_back made each raw screencap cost more than drawing it.
   const std::vector<uint8_t>& rgb = canvas.Rgb();
-  out.reserve(out.size() + rgb.size() / 3 * 4);
-  for (std::size_t i = 0; i < rgb.size(); i += 3) {
-    out.push_back(static_cast<char>(rgb[i]));
-    out.push_back(static_cast<char>(rgb[i + 1]));
-    out.push_back(static_cast<char>(rgb[i + 2]));
-    out.push_back(static_cast<char>(0xff));
+  const std::size_t header = out.size();
+  out.resize(header + rgb.size() / 3 * 4);
+  char* pixel = out.data() + header;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3, pixel += 4) {
+    pixel[0] = static_cast<char>(rgb[i]);
+    pixel[1] = static_cast<char>(rgb[i + 1]);
+    pixel[2] = static_cast<char>(rgb[i + 2]);
+    pixel[3] = static_cast<char>(0xff);
   }
   return out;
 }
