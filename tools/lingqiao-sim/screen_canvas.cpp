@@ -1,6 +1,7 @@
 #include "screen_canvas.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lingqiao::sim {
 namespace {
@@ -34,13 +35,17 @@ void Canvas::Fill(Rect rect, uint32_t colour) {
   const int right = std::min(rect.right, width_);
   const int top = std::max(rect.top, 0);
   const int bottom = std::min(rect.bottom, height_);
-  for (int y = top; y < bottom; ++y) {
-    uint8_t* p = rgb_.data() + (static_cast<std::size_t>(y) * width_ + left) * 3;
-    for (int x = left; x < right; ++x) {
-      *p++ = Channel(colour, 16);
-      *p++ = Channel(colour, 8);
-      *p++ = Channel(colour, 0);
-    }
+  if (left >= right || top >= bottom) return;
+  // The first row pixel by pixel, the others copied from it.
+  const std::size_t rowBytes = static_cast<std::size_t>(right - left) * 3;
+  uint8_t* const first = rgb_.data() + (static_cast<std::size_t>(top) * width_ + left) * 3;
+  for (uint8_t* p = first; p < first + rowBytes;) {
+    *p++ = Channel(colour, 16);
+    *p++ = Channel(colour, 8);
+    *p++ = Channel(colour, 0);
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    std::memcpy(rgb_.data() + (static_cast<std::size_t>(y) * width_ + left) * 3, first, rowBytes);
   }
 }
 
