@@ -28,13 +28,17 @@ class MemoryModule {
   MemoryModule& operator=(const MemoryModule&) = default;
 
   // Loads the DLL held in `image` (a whole file). An image loaded already is freed first.
+  // An image cut short (a section's raw data or a table the loader reads beyond the buffer)
+  // and one whose sections, relocations or imports would be written over its own headers
+  // are refused before any of its code runs, with nothing left reserved.
   // `resolver`, when not 0, is code that the space calls for each import with the library's
   // name, the function's name (an ordinal as its decimal text) and `userValue`, each as the
   // address of a zero-terminated text or the value itself; it answers the function's address
   // or 0 to let the system's libraries answer. True when the image is loaded.
   virtual bool Load(std::span<const std::uint8_t> image, Address resolver = 0, Address userValue = 0);
   // Detaches and releases the image. True when nothing is loaded afterwards (also when
-  // nothing was); false, with the image kept, when its headers in memory no longer check out:
+  // nothing was); false, with the image kept, when its headers in memory no longer check out.
+  // Loading never writes over them, so only the image's own code could have changed them;
   // detaching needs the entry point they give, and code released without being detached
   // would leave whatever it hooked into the process (a skin hooks every window) pointing at
   // freed memory. Kept, the region costs only its bytes until the process ends.
@@ -76,7 +80,8 @@ struct Loaded {
   std::size_t size = 0;
 };
 
-// Maps, relocates, links and attaches; {0, 0} on any failure, with nothing left reserved.
+// Maps, relocates, links and attaches; {0, 0} on any failure, with nothing left reserved
+// and, for an image cut short or one that would write over its headers, nothing called.
 Loaded LoadImage(AddressSpace& space, std::span<const std::uint8_t> image, Address resolver,
                  Address userValue);
 // Detaches (a DLL with an entry point) and releases. False, releasing nothing, when the

@@ -118,6 +118,87 @@ TEST(Loader, ImportTableWithoutEndFailsAndADirectorySizeEndsIt) {
   }
 }
 
+// The tables the loader reads must come from the buffer, and nothing it writes may land on
+// the headers: such an image is refused before any code of it runs (in a cut image that
+// code would be zero pages, or pointers never relocated). The directory cases are decided
+// before anything is reserved; a relocation or an import slot on the headers once the
+// region is mapped, and the region is released.
+struct LayoutCase {
+  const char* name;
+  bool reserves;
+  std::function<void(PeFile&, int bits)> spoil;
+};
+
+class ImageLaidOutAgainstItsHeaders : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ImageLaidOutAgainstItsHeaders, IsRefusedBeforeItsCodeRuns) {
+  for (int bits : {32, 64}) {
+    for (bool elsewhere : {false, true}) {
+      SimulatedAddressSpace space(bits);
+      FullDll dll(bits, space);
+      if (elsewhere) space.Occupy(dll.writer.imageBase, 0x10000);
+      GetParam().spoil(dll.file, bits);
+      MemoryModule module(space);
+      // A resolver that answers every import: not even it may be asked.
+      EXPECT_FALSE(module.Load(Bytes(dll.file), 0x7E000000, 7)) << bits;
+      EXPECT_EQ(space.LiveRegions(), 0u);
+      EXPECT_TRUE(space.calls().empty());
+      EXPECT_EQ(space.allocations().empty(), !GetParam().reserves);
+    }
+  }
+}
+
+// A directory moved to the zero-filled rest of its section's page (raw data is 0x200 bytes).
+const LayoutCase kLayout[] = {
+    {"relocation_directory_past_the_raw_data", false,
+     [](PeFile& f, int) { f.Put32(Directory(f, 5), f.relocationDirectory + 0x200); }},
+    {"relocation_directory_size_past_the_raw_data", false, [](PeFile& f, int) { f.Put32(Directory(f, 5) + 4, 0x201); }},
+    {"import_directory_past_the_raw_data", false,
+     [](PeFile& f, int) { f.Put32(Directory(f, 1), f.importDirectory + 0x200 - 8); }},
+    {"export_directory_past_the_raw_data", false,
+     [](PeFile& f, int) { f.Put32(Directory(f, 0), f.exportDirectory + 0x200 - 8); }},
+    {"export_directory_past_the_region", false, [](PeFile& f, int) { f.Put32(Directory(f, 0), 0x7FFFFF00); }},
+    {"relocation_table_cut_off", false,
+     [](PeFile& f, int) {
+       const std::uint32_t reloc = f.FileOffset(f.relocationDirectory);
+       f.bytes.resize(reloc + 4);
+     }},
+    {"relocation_onto_e_lfanew", true,
+     [](PeFile& f, int bits) {
+       // A block for the "page" at 0x10: its first entry points at 0x3C.
+       const std::uint32_t block = f.FileOffset(f.relocationDirectory);
+       f.Put32(block, 0x10);
+       f.Put16(block + 8, std::uint16_t((bits == 64 ? 10 : 3) << 12 | 0x2C));
+     }},
+    {"import_slot_on_e_lfanew", true,
+     [](PeFile& f, int) { f.Put32(f.FileOffset(f.importDirectory) + 16, 0x3C); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loader, ImageLaidOutAgainstItsHeaders, ::testing::ValuesIn(kLayout),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cut at every length short of the whole file, the image is refused with nothing reserved
+// and nothing called; whole, it loads and runs its entry point.
+TEST(Loader, EveryCutOfTheFileIsRefusedBeforeReserving) {
+  for (int bits : {32, 64}) {
+    SimulatedAddressSpace reference(bits);
+    const PeFile whole = FullDll(bits, reference).file;
+    for (std::size_t length = 0; length <= whole.bytes.size(); ++length) {
+      SimulatedAddressSpace space(bits);
+      FullDll(bits, space);
+      MemoryModule module(space);
+      const bool loaded = module.Load(std::span(whole.bytes.data(), length));
+      ASSERT_EQ(loaded, length == whole.bytes.size()) << bits << " " << length;
+      if (!loaded) {
+        ASSERT_TRUE(space.allocations().empty()) << length;
+        ASSERT_TRUE(space.calls().empty()) << length;
+      } else {
+        EXPECT_EQ(space.CallsIntoRegions(), 1u);  // the attach
+      }
+    }
+  }
+}
+
 TEST(Loader, ExportTablesOutsideTheRegionFindNothing) {
   struct Spoil {
     std::uint32_t field;  // offset in the export directory
@@ -135,12 +216,6 @@ TEST(Loader, ExportTablesOutsideTheRegionFindNothing) {
     module.GetProc("2");
     module.GetProc("4000000000");
   }
-  SimulatedAddressSpace space(32);
-  FullDll dll(32, space);
-  dll.file.Put32(Directory(dll.file, 0), 0x7FFFFF00);
-  MemoryModule module(space);
-  ASSERT_TRUE(module.Load(Bytes(dll.file)));
-  EXPECT_EQ(module.GetProc("SkinH_SetAero"), 0u);
 }
 
 // Every prefix of the file and every field made hostile in turn: the loader may refuse or

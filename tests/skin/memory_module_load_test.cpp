@@ -55,6 +55,16 @@ const RefusedCase kRefused[] = {
        f.Put16(f.ntOffset + 6, 0);
        f.Put32(f.OptionalField(56), 0x100);
      }},
+    // Cut short or laid over the headers: .text is the first section, .data the second.
+    {"raw_data_cut_short_by_one_byte", 32, 32, [](PeFile& f) { f.bytes.pop_back(); }},
+    {"raw_data_64_cut_short_by_one_byte", 64, 64, [](PeFile& f) { f.bytes.pop_back(); }},
+    {"raw_data_starting_at_the_buffer_end", 32, 32,
+     [](PeFile& f) { f.Put32(f.sectionTable + 40 + 20, std::uint32_t(f.bytes.size())); }},
+    {"raw_data_longer_than_the_buffer", 32, 32, [](PeFile& f) { f.Put32(f.sectionTable + 40 + 16, 0x400); }},
+    {"raw_data_wrapping_past_4_GiB", 32, 32, [](PeFile& f) { f.Put32(f.sectionTable + 40 + 20, 0xFFFFFF00u); }},
+    {"section_over_the_headers", 32, 32, [](PeFile& f) { f.Put32(f.sectionTable + 12, 0x100); }},
+    {"section_over_the_last_byte_of_the_section_table", 64, 64,
+     [](PeFile& f) { f.Put32(f.sectionTable + 12, f.sectionTable + 2 * 40 - 1); }},
     {"pe32_into_a_64_bit_space", 32, 64, [](PeFile&) {}},
     {"pe32plus_into_a_32_bit_space", 64, 32, [](PeFile&) {}},
 };
@@ -202,18 +212,17 @@ TEST(Loader, SectionsReachingPastSizeOfImageWidenTheRegion) {
   EXPECT_EQ(space.allocations()[0].size, bss + 0x3000u);
 }
 
-TEST(Loader, RawDataPastTheBufferEndIsCopiedAsFarAsTheBufferGoes) {
+TEST(Loader, ASectionRightAfterTheHeadersLoads) {
   SmallDll dll(32);
-  std::vector<std::uint8_t> pattern(0x400, 0xAB);
-  const std::uint32_t last = dll.writer.AddSection(".last", pattern);
   PeFile file = dll.writer.Build();
-  const std::uint32_t cut = file.FileOffset(last) + 0x100;
-  file.bytes.resize(cut);
+  const std::uint32_t headersEnd = file.sectionTable + 2 * 40;
+  file.Put32(file.sectionTable + 12, headersEnd);  // .text's VirtualAddress
   SimulatedAddressSpace space(32);
   MemoryModule module(space);
   ASSERT_TRUE(module.Load(Bytes(file)));
-  EXPECT_EQ(space.ReadBytes(module.GetBase() + last, 0x100), std::vector<std::uint8_t>(0x100, 0xAB));
-  EXPECT_EQ(space.ReadBytes(module.GetBase() + last + 0x100, 0x300), std::vector<std::uint8_t>(0x300, 0));
+  EXPECT_EQ(space.ReadBytes(module.GetBase(), headersEnd),
+            std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.begin() + headersEnd));
+  EXPECT_EQ(space.ReadBytes(module.GetBase() + headersEnd, 0x40), std::vector<std::uint8_t>(0x40, 0xC3));
 }
 
 TEST(Loader, SectionAtAddressZeroIsNotCopiedOverTheHeaders) {
@@ -325,6 +334,8 @@ TEST(Loader, FreeingTwiceAndLookingUpAfterwards) {
   EXPECT_EQ(module.GetBase(), 0u);
 }
 
+// Loading never writes over the headers; the image's own code may, and then Free cannot
+// find the entry point to detach it.
 TEST(Loader, FreeKeepsAnImageWhoseHeadersNoLongerCheckOut) {
   SmallDll dll(32);
   const PeFile file = dll.writer.Build();

@@ -22,6 +22,9 @@ class SimulatedAddressSpace final : public AddressSpace {
   struct CallRecord {
     Address function;
     CallArguments arguments;
+    // The function lay inside an allocated region: code of a loaded image (its entry point),
+    // not a library's function or a resolver.
+    bool intoRegion = false;
   };
   struct AllocationRecord {
     Address preferred;
@@ -49,6 +52,8 @@ class SimulatedAddressSpace final : public AddressSpace {
   const std::vector<std::string>& libraryRequests() const { return libraryRequests_; }
   const std::vector<Address>& releases() const { return releases_; }
   std::size_t LiveRegions() const { return regions_.size(); }
+  // How many calls ran code inside a region.
+  std::size_t CallsIntoRegions() const;
 
   // The zero-terminated text at `address` (in a region or among the bytes given to
   // HostAddress); std::nullopt when there is none.
@@ -77,6 +82,7 @@ class SimulatedAddressSpace final : public AddressSpace {
     std::map<std::uint16_t, Address> byOrdinal;
   };
   bool IsFree(Address start, std::size_t size) const;
+  bool InRegion(Address address) const;
   const std::uint8_t* Find(Address address, std::size_t length) const;
 
   int pointerBits_;
