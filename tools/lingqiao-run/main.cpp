@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
       terminal.Out(lingqiao::UsageText());
       return 0;
     }
+    if (options.version) {
+      terminal.Out(lingqiao::VersionText());
+      return 0;
+    }
     static lingqiao::StopFlag stop{false};
     lingqiao::InstallInterruptHandler(stop);
     const lingqiao::HeadlessResult result = lingqiao::RunHeadless(options, terminal, stop);

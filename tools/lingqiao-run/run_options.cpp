@@ -5,6 +5,7 @@
 #include "engine/startup.h"
 #include "device/file_system.h"
 #include "program_host.h"
+#include "version.h"
 
 namespace lingqiao {
 namespace {
@@ -51,6 +52,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     }
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg == "--dry-run") {
@@ -106,7 +111,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     error = "未知选项：" + arg;
     return false;
   }
-  if (options.help) return true;
+  if (options.help || options.version) return true;
   if (positional.size() != 1) {
     error = positional.empty() ? "缺少脚本文件" : "只能给出一个脚本文件";
     return false;
@@ -127,6 +132,8 @@ std::string ScreenshotPathFor(std::string_view file, std::string_view address, b
   path += file.substr(stemEnd);
   return path;
 }
+
+std::string VersionText() { return "lingqiao-run " LINGQIAO_VERSION "\n"; }
 
 std::string UsageText() {
   const std::string sep(1, PathSeparator());
@@ -155,6 +162,7 @@ std::string UsageText() {
          "                     设备，延时不真的等待。每一行写入控制台的命令都以“> ”开头打印出来。\n"
          "                     其余与真实运行相同，所以“点击屏幕文本”会失败，如同屏幕上没有该文本。\n"
          "  --help             显示本说明。\n"
+         "  --version          显示版本号。\n"
          "\n"
          "脚本文件：按 GBK 读取。若文件是含非 ASCII 字符的合法 UTF-8（有无字节顺序标记均可），\n"
          "先转换为 GBK，并在标准错误上说明：按 GBK 读取时命令名都对不上，每一行都会无声通过。\n"

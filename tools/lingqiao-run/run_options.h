@@ -15,6 +15,7 @@ struct RunOptions {
   std::string script;
   bool dryRun = false;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments (GBK, program name left out). False with a message (GBK) for an unknown
@@ -29,5 +30,8 @@ std::string ScreenshotPathFor(std::string_view file, std::string_view address, b
 
 // The --help text (GBK).
 std::string UsageText();
+
+// The --version line.
+std::string VersionText();
 
 }  // namespace lingqiao

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "version.h"
+
 namespace lingqiao::sim {
 namespace {
 
@@ -23,6 +25,8 @@ std::vector<std::string> DefaultFontFiles() {
   };
 }
 
+std::string SimVersion() { return "lingqiao-sim " LINGQIAO_VERSION "\n"; }
+
 std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
          "                    [--latency MS] [--drop-after N] [--font FILE]...\n"
@@ -33,7 +37,8 @@ std::string SimUsage() {
          "  --unauthorized    ask for authentication and never accept it\n"
          "  --latency MS      wait before every answer\n"
          "  --drop-after N    after N services in all, close that connection once\n"
-         "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n";
+         "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n"
+         "  --version         print the version and exit\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
@@ -42,6 +47,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg == "--unauthorized") {

@@ -17,6 +17,7 @@ struct SimOptions {
   long latencyMs = 0;
   long dropAfter = 0;  // 0: never
   bool help = false;
+  bool version = false;
 };
 
 // False with a message when the arguments (without the program name) are not usable. Without
@@ -24,6 +25,9 @@ struct SimOptions {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);
 
 std::string SimUsage();
+
+// The --version line.
+std::string SimVersion();
 
 // The fonts Debian's packages put where this looks: fonts-droid-fallback (the CJK font Android
 // itself shipped), fonts-wqy-microhei, fonts-noto-cjk, then DejaVu for Latin text.
