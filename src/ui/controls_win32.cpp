@@ -230,6 +230,8 @@ void ListView::AddRow(std::string_view text) const {
   SendMessageW(handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
+void ListView::RemoveRow(int row) const { SendMessageW(handle(), LVM_DELETEITEM, row, 0); }
+
 int ListView::RowCount() const { return static_cast<int>(SendMessageW(handle(), LVM_GETITEMCOUNT, 0, 0)); }
 
 int ListView::SelectedRow() const {

@@ -278,6 +278,8 @@ void MainWindow::SetThumbnailPicture(const std::string& pngBytes) {
 
 void MainWindow::AddLibraryRow(const std::string& text) { scriptList_.AddRow(text); }
 
+void MainWindow::RemoveLibraryRow(int row) { scriptList_.RemoveRow(row); }
+
 void MainWindow::SetHintText(const std::string& text) { hint_.SetText(text); }
 
 int MainWindow::SelectedLibraryRow() { return scriptList_.SelectedRow(); }

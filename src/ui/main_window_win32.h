@@ -63,6 +63,7 @@ class MainWindow : public Window, public MainView {
   void SetStatusText(int panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
+  void RemoveLibraryRow(int row) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override;
   std::string LibraryRowText(int row) override;
