@@ -41,10 +41,17 @@ class AboutWindow : public Window {
   }
 
  private:
+  // The dialog keys of the modal loop (IsDialogMessage) ask for the default button, which
+  // Enter presses, and send IDCANCEL for Esc: both close the window, as "确定" does.
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* window = ObjectFor(hwnd, msg, lp);
     LRESULT result = 0;
     if (window && (msg == WM_COMMAND || msg == WM_NOTIFY) && Reflect(msg, wp, lp, &result)) return result;
+    if (msg == DM_GETDEFID) return MAKELRESULT(kAboutOkId, DC_HASDEFID);
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+      PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
 

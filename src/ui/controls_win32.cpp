@@ -55,7 +55,9 @@ std::string ComboBox::SelectedItemText() const {
 }
 
 bool GroupBox::Create(HWND parent, std::string_view caption, const Place& place, int id) {
-  if (!Window::Create(parent, L"Button", Wide(caption), WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS, 0, place, id)) {
+  // WS_EX_CONTROLPARENT: the system's dialog keys reach the controls it holds.
+  if (!Window::Create(parent, L"Button", Wide(caption), WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS,
+                      WS_EX_CONTROLPARENT, place, id)) {
     return false;
   }
   SetWindowSubclass(handle(), FillingProc, 2, 0);
@@ -64,8 +66,10 @@ bool GroupBox::Create(HWND parent, std::string_view caption, const Place& place,
 }
 
 bool TabControl::Create(HWND parent, const Place& place, int id, DWORD style) {
-  if (!Window::Create(parent, WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style, 0, place,
-                      id)) {
+  // A tab stop: its arrow keys switch the pages. WS_EX_CONTROLPARENT: the system's dialog keys
+  // reach the controls of the page shown.
+  if (!Window::Create(parent, WC_TABCONTROLW, L"", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | style,
+                      WS_EX_CONTROLPARENT, place, id)) {
     return false;
   }
   HoldControls();
@@ -121,7 +125,8 @@ void TabControl::ShowSelectedPage() const {
 
 bool LogBox::Create(HWND parent, const Place& place, int id) {
   return Window::Create(parent, L"Edit", L"",
-                        WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_WANTRETURN,
+                        WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                            ES_WANTRETURN,
                         WS_EX_CLIENTEDGE, place, id);
 }
 
@@ -229,6 +234,8 @@ void ListView::AddRow(std::string_view text) const {
   item.pszText = wide.data();
   SendMessageW(handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
+
+void ListView::RemoveRow(int row) const { SendMessageW(handle(), LVM_DELETEITEM, row, 0); }
 
 int ListView::RowCount() const { return static_cast<int>(SendMessageW(handle(), LVM_GETITEMCOUNT, 0, 0)); }
 

@@ -101,6 +101,7 @@ class ListView : public Window {
   bool Create(HWND parent, const Place& place, int id);
   void AddColumn(std::string_view title, int width) const;
   void AddRow(std::string_view text) const;
+  void RemoveRow(int row) const;
   int RowCount() const;
   // The selected row, -1 with none.
   int SelectedRow() const;

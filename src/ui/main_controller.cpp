@@ -45,7 +45,7 @@ MainController::MainController(MainView& view, std::shared_ptr<AdbClient> adb,
     : shared_(std::make_shared<Shared>(view, std::move(adb), std::move(paths))),
       hooks_(std::move(hooks)) {}
 
-MainController::~MainController() = default;
+MainController::~MainController() { EndLibraryWatch(); }
 
 namespace {
 
@@ -106,6 +106,7 @@ void MainController::OnMainWindowCreated() {
   if (shared_->adb) {
     StartWorker([adb = shared_->adb](Shared& shared) { RunStartup(shared, *adb); });
   }
+  StartLibraryWatch();
   if (hooks_.startUpdateCheck) hooks_.startUpdateCheck();
   shared_->view.SetScriptDialogFolder(ScriptFolder());
 }
@@ -130,6 +131,7 @@ void MainController::ShutdownCleanup() {
   cleanedUp_ = true;
   currentScriptPath_.clear();
   currentScriptPath_.shrink_to_fit();
+  if (shared_->libraryWatch) shared_->libraryWatch->Stop();
   // Workers that still run keep their own reference; the client goes with the last one.
   shared_->adb.reset();
 }
@@ -153,9 +155,7 @@ void MainController::OnCommand(Command command) {
 // --- Start-up and connection ---
 
 void MainController::RunStartup(Shared& shared, AdbClient& adb) {
-  for (const std::string& name : FindFiles(ScriptFolderOf(shared.paths), "*.WEXIL", false)) {
-    AddLibraryName(shared, name);
-  }
+  FollowScriptFolder(shared);
   std::lock_guard<std::mutex> lock(shared.deviceMutex);
   StartupAdbSteps(adb, shared.reporter, shared.paths.adbPath, shared.startAttempts,
                   kDefaultEmulatorAddress);

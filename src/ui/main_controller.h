@@ -71,6 +71,10 @@ class MainController {
   void OnRefreshClicked();
   // On the calling thread: captures the screen and shows it.
   void RefreshThumbnail();
+  // Starts the worker that keeps the script library list in step with the script folder:
+  // files made there join the list, files deleted or renamed leave it, each name once. Once;
+  // the creation handler starts it. ShutdownCleanup and the destructor end it.
+  void StartLibraryWatch();
 
   // --- Reporting routines (any thread) ---
   void AppendOutput(const std::string& line);
@@ -111,8 +115,9 @@ class MainController {
   void ShowHelpNotice();
   void ShowAbout();
 
-  // Waits until every worker thread the controller started has ended. The window never
-  // calls it (its UI thread does not wait on workers); the tests and the headless tools do.
+  // Waits until every worker thread the controller started has ended, the library's watch
+  // aside (it ends with the controller). The window never calls it (its UI thread does not
+  // wait on workers); the tests and the headless tools do.
   void WaitForWorkers();
 
   // What the workers share with the controller (main_controller_shared.h).
@@ -122,7 +127,10 @@ class MainController {
   // Starts a detached worker over the shared state; false when no thread could be had.
   bool StartWorker(std::function<void(Shared&)> body);
   static void RunStartup(Shared& shared, AdbClient& adb);
-  static void AddLibraryName(Shared& shared, const std::string& name);
+  // Brings the library list in step with the script folder's files (any worker thread).
+  static void FollowScriptFolder(Shared& shared);
+  // Ends the library's watch and waits for its worker.
+  void EndLibraryWatch();
   std::string ScriptFolder() const;
   void FillCommandTree();
   std::string EditorText();

@@ -1,4 +1,4 @@
-// Script files: the saved test, new, open, save, the library list, and the editor's text.
+// Script files: the saved test, new, open, save, and the editor's text.
 #include <string>
 
 #include "device/file_system.h"
@@ -14,24 +14,6 @@ namespace {
 constexpr char kFilterName[] = "Wexil";
 constexpr char kFilterPattern[] = "*.Wexil";
 constexpr char kDefaultExtension[] = "Wexil";
-
-// File names and folders compare as the file system compares them: letter case aside. The
-// comparison goes by characters, since a GBK character's second byte may be a letter.
-std::u16string Folded(const std::string& gbk) {
-  std::u16string u = GbkToUtf16(gbk);
-  for (char16_t& c : u) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return u;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Folded(a) == Folded(b); }
-
-bool EndsWithName(const std::string& name, const std::string& end) {
-  const std::u16string n = Folded(name);
-  const std::u16string e = Folded(end);
-  return n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0;
-}
 
 // The text of a file up to its first zero byte.
 std::string TextBeforeZero(std::string bytes) {
@@ -137,26 +119,6 @@ void MainController::OpenLibraryScript() {
     return;
   }
   LoadScriptFile(ScriptFolder() + PathSeparator() + view.LibraryRowText(row));
-}
-
-// --- The library list ---
-
-void MainController::AddLibraryName(Shared& shared, const std::string& name) {
-  std::lock_guard<std::mutex> lock(shared.libraryMutex);
-  for (const std::string& known : shared.libraryNames) {
-    if (SameName(known, name)) return;
-  }
-  shared.libraryNames.push_back(name);
-  shared.view.AddLibraryRow(name);
-}
-
-void MainController::NoteSavedInLibrary(const std::string& path) {
-  const size_t cut = path.find_last_of(std::string("/") + PathSeparator());
-  if (cut == std::string::npos) return;
-  const std::string folder = path.substr(0, cut);
-  const std::string name = path.substr(cut + 1);
-  if (!SameName(folder, ScriptFolder()) || !EndsWithName(name, ".wexil")) return;
-  AddLibraryName(*shared_, name);
 }
 
 }  // namespace lingqiao::ui

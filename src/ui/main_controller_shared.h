@@ -13,6 +13,8 @@
 #include "engine/script_line.h"
 #include "ui/main_controller.h"
 #include "ui/main_view.h"
+#include "ui/script_files.h"
+#include "ui/script_library.h"
 #include "ui/thumbnail_points.h"
 
 namespace lingqiao::ui {
@@ -53,13 +55,18 @@ struct MainController::Shared {
   std::atomic<bool> refreshing{false};
   StopFlag stop{false};
 
-  // The library list's names, as added, for the list's additions after a save.
+  // The library list's rows. Held by the worker that reads the script folder and changes the
+  // list after it (start-up, the watch), never by the UI thread, which the list's changes wait
+  // for.
   std::mutex libraryMutex;
-  std::vector<std::string> libraryNames;
+  ScriptLibrary library;
+  // The watch on the script folder: made once on the UI thread, woken from it after a save.
+  std::shared_ptr<FolderWatch> libraryWatch;
 
   std::mutex workersMutex;
   std::condition_variable workersDone;
   int workers = 0;
+  int watchers = 0;  // the library's watch, which runs until it is stopped
 };
 
 }  // namespace lingqiao::ui

@@ -81,6 +81,8 @@ class MainView {
   virtual void SetThumbnailPicture(const std::string& pngBytes) = 0;
   // Appends a row with this text to the script library list 超级列表框_脚本列表.
   virtual void AddLibraryRow(const std::string& text) = 0;
+  // Removes a row of the script library list (counted from 0); the rows after it move up.
+  virtual void RemoveLibraryRow(int row) = 0;
 
   // --- Hint box, lists, tree, combo (UI thread) ---
 

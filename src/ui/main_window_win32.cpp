@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ui/about_window_win32.h"
 #include "ui/dialogs_win32.h"
 #include "ui/editor/editor_window_win32.h"
@@ -12,8 +15,12 @@ namespace lingqiao::ui {
 namespace {
 
 constexpr wchar_t kClassName[] = L"LingqiaoMainWindow";
-constexpr int kOuterWidth = 845;
-constexpr int kOuterHeight = 676;
+// The client area holds the controls with a margin of 8 right of and below the frames, and
+// the status bar below them; the frame around it is whatever the system's (or the skin's)
+// borders, caption and menu bar take.
+constexpr int kClientWidth = 840;
+constexpr int kClientHeight = 628;
+constexpr int kStatusHeight = 20;
 constexpr int kStatusPanelWidth = 300;
 
 HICON LoadIconResource(int id, int size) {
@@ -64,10 +71,13 @@ bool MainWindow::Create(MainController& controller, int show) {
   CreateShortcuts();
   // A fixed frame: caption, system menu and minimize; no sizing border, no maximize.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  RECT outer = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&outer, style, TRUE, 0);
   if (!Window::Create(nullptr, kClassName, Wide("墨茴灵桥"), style, 0,
-                      {CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth, kOuterHeight}, 0)) {
+                      {CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top}, 0)) {
     return false;
   }
+  FitClientArea();
   ShowWindow(handle(), show);
   UpdateWindow(handle());
   return true;
@@ -76,7 +86,7 @@ bool MainWindow::Create(MainController& controller, int show) {
 int MainWindow::RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (TranslateShortcut(msg)) continue;
+    if (PreTranslate(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -85,6 +95,98 @@ int MainWindow::RunMessageLoop() {
 
 bool MainWindow::TranslateShortcut(MSG& msg) const {
   return shortcuts_ && handle() && TranslateAcceleratorW(handle(), shortcuts_, &msg);
+}
+
+// The dialog keys work in the main window too: Tab and Shift+Tab go from control to control
+// in the window's own order (MoveFocus), unless the control takes Tab itself (the editor);
+// the system's dialog keys do the rest (Enter presses a focused button, arrows go along the
+// buttons).
+bool MainWindow::PreTranslate(MSG& msg) const {
+  if (TranslateShortcut(msg)) return true;
+  if (!handle()) return false;
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && IsChild(handle(), msg.hwnd)) {
+    const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+    if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+      MoveFocus(GetKeyState(VK_SHIFT) < 0);
+      return true;
+    }
+  }
+  return IsDialogMessageW(handle(), &msg);
+}
+
+// The order of the controls for Tab, as the eye reads the window: the top row from left to
+// right, the left panel (its tabs, then the controls of the page shown), the editor, the
+// output panel (its tabs, then the page's box). Hidden and disabled controls are passed over.
+void MainWindow::MoveFocus(bool backwards) const {
+  const HWND order[] = {save_.handle(),        new_.handle(),        open_.handle(),       run_.handle(),
+                        emulatorChoice_.handle(), reconnect_.handle(), deviceTabs_.handle(), refresh_.handle(),
+                        largeView_.handle(),   commandTree_.handle(), scriptList_.handle(), editor_.handle(),
+                        outputTabs_.handle(),  output_.handle(),      hint_.handle()};
+  const int count = static_cast<int>(std::size(order));
+  // The control that holds the focus, or holds the window that does (a combo box's field).
+  int at = backwards ? 0 : count - 1;
+  for (HWND w = GetFocus(); w && w != handle(); w = GetParent(w)) {
+    const HWND* found = std::find(std::begin(order), std::end(order), w);
+    if (found != std::end(order)) {
+      at = static_cast<int>(found - std::begin(order));
+      break;
+    }
+  }
+  for (int step = 1; step <= count; ++step) {
+    const HWND next = order[((at + (backwards ? -step : step)) % count + count) % count];
+    if (IsWindowVisible(next) && IsWindowEnabled(next)) {
+      SetFocus(next);
+      return;
+    }
+  }
+}
+
+// The frame's size is the system's (or the skin's) matter: the window is made as large as the
+// client area needs, the status bar filling its bottom.
+void MainWindow::FitClientArea() {
+  RECT client, outer;
+  GetClientRect(handle(), &client);
+  GetWindowRect(handle(), &outer);
+  const int dx = kClientWidth - (client.right - client.left);
+  const int dy = kClientHeight - (client.bottom - client.top);
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(handle(), nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  PlaceStatusBar();
+}
+
+void MainWindow::PlaceStatusBar() {
+  if (!status_.handle()) return;
+  RECT client;
+  GetClientRect(handle(), &client);
+  SetWindowPos(status_.handle(), nullptr, 0, client.bottom - kStatusHeight, client.right, kStatusHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// WM_NEXTDLGCTL as a dialog answers it: the next or previous control (wp) or the one given.
+LRESULT MainWindow::OnNextControl(WPARAM wp, LPARAM lp) {
+  if (LOWORD(lp)) {
+    SetFocus(reinterpret_cast<HWND>(wp));
+  } else {
+    MoveFocus(wp != 0);
+  }
+  return 0;
+}
+
+// As in a dialog, the control that had the focus when the window went inactive has it again
+// when the window comes back.
+LRESULT MainWindow::OnActivate(WPARAM wp, LPARAM lp) {
+  if (LOWORD(wp) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(handle(), focus)) lastFocus_ = focus;
+    return 0;
+  }
+  if (!HIWORD(wp) && lastFocus_ && IsWindow(lastFocus_) && IsChild(handle(), lastFocus_)) {
+    SetFocus(lastFocus_);
+    return 0;
+  }
+  return DefWindowProcW(handle(), WM_ACTIVATE, wp, lp);
 }
 
 // --- The window procedure: one line per message, the work in the methods below. ---
@@ -103,6 +205,9 @@ LRESULT MainWindow::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: return OnCommandMessage(wp, lp);
     case WM_NOTIFY: return OnNotifyMessage(wp, lp);
     case WM_CLOSE: return OnClose();
+    case WM_SIZE: PlaceStatusBar(); return 0;
+    case WM_ACTIVATE: return OnActivate(wp, lp);
+    case WM_NEXTDLGCTL: return OnNextControl(wp, lp);
     case WM_DESTROY: return OnDestroy();
     default: return DefWindowProcW(handle(), msg, wp, lp);
   }
@@ -150,13 +255,9 @@ void MainWindow::Run(Command command) { controller_->OnCommand(command); }
 
 // --- Controls, placed as the layout gives them, relative to their parent's client area. ---
 
+// Made from left to right, which is also the order Tab goes through them.
 void MainWindow::CreateTopRow() {
   HWND w = handle();
-  emulatorChoice_.Create(w, {608, 8, 128, 20}, kEmulatorChoiceId);
-  SetWindowTextW(emulatorChoice_.handle(), Wide("选择模拟器").c_str());
-  for (const char* item : {"天天模拟器", "逍遥模拟器", "海马玩模拟器"}) emulatorChoice_.AddItem(item);
-  emulatorChoice_.Select(0);
-  reconnect_.Create(w, "重新连接", {744, 2, 80, 32}, kReconnectId);
   struct IconButton {
     Button& button;
     const char* text;
@@ -171,6 +272,11 @@ void MainWindow::CreateTopRow() {
     icons_.push_back(LoadIconResource(b.icon, 24));
     b.button.Create(w, b.text, b.place, b.id, icons_.back());
   }
+  emulatorChoice_.Create(w, {608, 8, 128, 20}, kEmulatorChoiceId);
+  SetWindowTextW(emulatorChoice_.handle(), Wide("选择模拟器").c_str());
+  for (const char* item : {"天天模拟器", "逍遥模拟器", "海马玩模拟器"}) emulatorChoice_.AddItem(item);
+  emulatorChoice_.Select(0);
+  reconnect_.Create(w, "重新连接", {744, 2, 80, 32}, kReconnectId);
 }
 
 void MainWindow::CreateDevicePanel() {
@@ -214,7 +320,9 @@ void MainWindow::CreateOutputPanel() {
   outputTabs_.PutOnPage(outputPage, output_);
   outputTabs_.PutOnPage(hintPage, hint_);
   outputTabs_.SelectPage(outputPage);
-  status_.Create(handle(), {0, 587, 834, 20}, kStatusId, 2, kStatusPanelWidth);
+  // Below the output frame, along the bottom of the client area (PlaceStatusBar).
+  status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId, 2,
+                 kStatusPanelWidth);
   status_.SetPanelText(0, "软件提示：");
   status_.SetPanelText(1, "运行状态：");
 }
@@ -277,6 +385,8 @@ void MainWindow::SetThumbnailPicture(const std::string& pngBytes) {
 }
 
 void MainWindow::AddLibraryRow(const std::string& text) { scriptList_.AddRow(text); }
+
+void MainWindow::RemoveLibraryRow(int row) { scriptList_.RemoveRow(row); }
 
 void MainWindow::SetHintText(const std::string& text) { hint_.SetText(text); }
 

@@ -57,12 +57,16 @@ class MainWindow : public Window, public MainView {
   int RunMessageLoop();
   // Turns a key message of the window's shortcuts into its command; true when it was one.
   bool TranslateShortcut(MSG& msg) const;
+  // What the message loop does with a message before dispatching it: the shortcuts, then the
+  // dialog keys (Tab, Shift+Tab, Enter on a button). True when the message was handled.
+  bool PreTranslate(MSG& msg) const;
 
   // MainView.
   void AppendOutputText(const std::string& text) override;
   void SetStatusText(int panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
+  void RemoveLibraryRow(int row) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override;
   std::string LibraryRowText(int row) override;
@@ -91,6 +95,11 @@ class MainWindow : public Window, public MainView {
   LRESULT OnNotifyMessage(WPARAM wp, LPARAM lp);
   LRESULT OnClose();
   LRESULT OnDestroy();
+  LRESULT OnActivate(WPARAM wp, LPARAM lp);
+  LRESULT OnNextControl(WPARAM wp, LPARAM lp);
+  void MoveFocus(bool backwards) const;
+  void FitClientArea();
+  void PlaceStatusBar();
 
   void CreateTopRow();
   void CreateDevicePanel();
@@ -106,6 +115,7 @@ class MainWindow : public Window, public MainView {
   HACCEL shortcuts_ = nullptr;
   std::vector<HICON> icons_;
   std::wstring dialogFolder_;
+  HWND lastFocus_ = nullptr;
 
   ComboBox emulatorChoice_;
   Button reconnect_, save_, new_, open_, run_;

@@ -2,7 +2,9 @@
 // by wildcard, and replacing a file's content in one step. Paths are GBK.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +25,31 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
 // Fails, leaving the old file exactly as it was, when the target is read-only, a folder, held
 // by another program, in a folder that does not exist, or when `path` is empty.
 bool ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+// Waits for the names in a folder to change: files made, deleted or renamed there (the
+// system's change notification on the folder). The folder need not exist; while it does not,
+// and after each time-out, the watch is set up again at the next Wait, so a folder made later
+// or made anew is watched too. A caller that looks at the folder after every Wait, time-out
+// included, misses nothing.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder);
+  ~FolderWatch();
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+
+  // Returns when the folder's names may have changed, when `timeout` has passed, after Wake
+  // or Stop; at once once stopped. One thread waits at a time.
+  void Wait(std::chrono::milliseconds timeout);
+  // Ends the Wait under way, or the next one, at once. Any thread; never blocks.
+  void Wake();
+  // Ends the Wait under way and every later one. Any thread; never blocks.
+  void Stop();
+  bool Stopped() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace lingqiao::ui

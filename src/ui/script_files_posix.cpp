@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -79,5 +82,84 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace lingqiao::ui
+
+namespace lingqiao::ui {
+
+// inotify on the folder, and a pipe whose byte ends a wait early.
+struct FolderWatch::Impl {
+  std::string folder;  // native
+  int notify = -1;
+  int watch = -1;
+  int wakeRead = -1, wakeWrite = -1;
+  std::atomic<bool> stopped{false};
+
+  void Unwatch() {
+    if (watch >= 0) inotify_rm_watch(notify, watch);
+    watch = -1;
+  }
+};
+
+FolderWatch::FolderWatch(const std::string& folder) : impl_(std::make_unique<Impl>()) {
+  impl_->folder = GbkToNative(folder);
+  impl_->notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    impl_->wakeRead = ends[0];
+    impl_->wakeWrite = ends[1];
+  }
+}
+
+FolderWatch::~FolderWatch() {
+  for (int fd : {impl_->notify, impl_->wakeRead, impl_->wakeWrite}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void FolderWatch::Wait(std::chrono::milliseconds timeout) {
+  Impl& w = *impl_;
+  if (w.stopped) return;
+  if (w.watch < 0 && w.notify >= 0) {
+    w.watch = inotify_add_watch(w.notify, w.folder.c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                    IN_MOVE_SELF | IN_ONLYDIR);
+  }
+  pollfd fds[2] = {{w.wakeRead, POLLIN, 0}, {w.watch >= 0 ? w.notify : -1, POLLIN, 0}};
+  const int ready = poll(fds, 2, static_cast<int>(timeout.count()));
+  alignas(inotify_event) char drain[4096];
+  if (fds[0].revents & POLLIN) {
+    while (read(w.wakeRead, drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[1].revents & POLLIN) {
+    bool gone = false;
+    ssize_t got;
+    while ((got = read(w.notify, drain, sizeof drain)) > 0) {
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(drain + at);
+        if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) gone = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (gone) w.Unwatch();
+  }
+  // The folder may have been removed and made anew: the next Wait watches it afresh.
+  if (ready == 0) w.Unwatch();
+}
+
+void FolderWatch::Wake() {
+  if (impl_->wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t put = write(impl_->wakeWrite, &byte, 1);
+  }
+}
+
+void FolderWatch::Stop() {
+  impl_->stopped = true;
+  Wake();
+}
+
+bool FolderWatch::Stopped() const { return impl_->stopped; }
 
 }  // namespace lingqiao::ui

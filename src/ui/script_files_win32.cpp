@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "text/encoding.h"
@@ -68,5 +69,63 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   if (!ok) DeleteFileW(temp);
   return ok;
 }
+
+}  // namespace lingqiao::ui
+
+namespace lingqiao::ui {
+
+struct FolderWatch::Impl {
+  std::wstring folder;
+  HANDLE wake = nullptr;  // auto-reset: one Wake ends one Wait
+  HANDLE change = INVALID_HANDLE_VALUE;
+  std::atomic<bool> stopped{false};
+
+  void CloseChange() {
+    if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
+    change = INVALID_HANDLE_VALUE;
+  }
+};
+
+FolderWatch::FolderWatch(const std::string& folder) : impl_(std::make_unique<Impl>()) {
+  impl_->folder = Wide(folder);
+  impl_->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+}
+
+FolderWatch::~FolderWatch() {
+  impl_->CloseChange();
+  if (impl_->wake) CloseHandle(impl_->wake);
+}
+
+void FolderWatch::Wait(std::chrono::milliseconds timeout) {
+  Impl& w = *impl_;
+  if (w.stopped) return;
+  if (w.change == INVALID_HANDLE_VALUE) {
+    w.change = FindFirstChangeNotificationW(w.folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  }
+  if (!w.wake) {  // no event to be had: a short pause, so that Stop is not kept waiting
+    Sleep(50);
+    return;
+  }
+  HANDLE handles[2] = {w.wake, w.change};
+  const DWORD count = w.change == INVALID_HANDLE_VALUE ? 1 : 2;
+  const DWORD result = WaitForMultipleObjects(count, handles, FALSE, static_cast<DWORD>(timeout.count()));
+  if (result == WAIT_OBJECT_0 + 1) {
+    if (!FindNextChangeNotification(w.change)) w.CloseChange();
+  } else if (result == WAIT_TIMEOUT || result == WAIT_FAILED) {
+    // The folder may have been removed and made anew: the next Wait watches it afresh.
+    w.CloseChange();
+  }
+}
+
+void FolderWatch::Wake() {
+  if (impl_->wake) SetEvent(impl_->wake);
+}
+
+void FolderWatch::Stop() {
+  impl_->stopped = true;
+  Wake();
+}
+
+bool FolderWatch::Stopped() const { return impl_->stopped; }
 
 }  // namespace lingqiao::ui

@@ -9,11 +9,14 @@ namespace {
 
 constexpr wchar_t kObjectProperty[] = L"lingqiao.window";
 
+// A control that moves the focus on by itself (a multi-line edit box on Tab) asks its parent
+// with WM_NEXTDLGCTL; the window that knows the order of all controls is the top-level one.
 LRESULT CALLBACK ReflectingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   if (msg == WM_COMMAND || msg == WM_NOTIFY) {
     LRESULT result = 0;
     if (Window::Reflect(msg, wp, lp, &result)) return result;
   }
+  if (msg == WM_NEXTDLGCTL) return SendMessageW(GetAncestor(hwnd, GA_ROOT), msg, wp, lp);
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 

@@ -169,6 +169,130 @@ TEST(EditorUndo, SavingEndsTheTypedRun) {
   EXPECT_FALSE(core.Message(sci::kGetModify));
 }
 
+TEST(EditorUndo, EachTypedLineIsAStepOfItsOwn) {
+  EditorCore core;
+  Load(core, "", 0);
+  Type(core, U8(u8"延时(1)"));
+  core.NewLine();
+  Type(core, U8(u8"延时(2)"));
+  core.NewLine();
+  core.NewLine();
+  Type(core, "x");
+  EXPECT_EQ(TextOf(core), U8(u8"延时(1)\r\n延时(2)\r\n\r\nx"));
+  // Each undo takes back one line with the line end typed at its end; an empty line's line
+  // end is a step too.
+  const std::string steps[] = {U8(u8"延时(1)\r\n延时(2)\r\n\r\n"), U8(u8"延时(1)\r\n延时(2)\r\n"),
+                               U8(u8"延时(1)\r\n"), ""};
+  for (const std::string& after : steps) {
+    core.Undo();
+    EXPECT_EQ(TextOf(core), after);
+  }
+  EXPECT_FALSE(core.Message(sci::kCanUndo));
+  // Redo brings the lines back one at a time, the caret after each.
+  core.Redo();
+  core.Redo();
+  EXPECT_EQ(TextOf(core), U8(u8"延时(1)\r\n延时(2)\r\n"));
+  EXPECT_EQ(core.selection().caret, TextOf(core).size());
+
+  // A line end typed in the middle of a line ends the run there too, in the CR mode as well.
+  Load(core, "", 0);
+  core.Message(sci::kSetEolMode, sci::kEolCr);
+  Type(core, "ab");
+  core.NewLine();
+  Type(core, "cd");
+  core.Undo();
+  EXPECT_EQ(TextOf(core), "ab\r");
+}
+
+// The context menu's items, in order, and which of them can act in each state.
+TEST(EditorContextMenu, ItemsAreGreyedWhenTheyCannotAct) {
+  using C = EditCommand;
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t anchor, caret;
+    bool edited, undone, clipboard;
+    std::vector<bool> enabled;  // 撤销 重做 剪切 复制 粘贴 删除 全选
+  };
+  const Case cases[] = {
+      {"empty editor, empty clipboard", "", 0, 0, false, false, false, {0, 0, 0, 0, 0, 0, 0}},
+      {"text, no selection", "abc", 1, 1, false, false, false, {0, 0, 0, 0, 0, 0, 1}},
+      {"a selection", "abc", 0, 2, false, false, false, {0, 0, 1, 1, 0, 1, 1}},
+      {"a backwards selection and a clipboard", "abc", 3, 1, false, false, true, {0, 0, 1, 1, 1, 1, 1}},
+      {"after an edit", "abc", 3, 3, true, false, false, {1, 0, 0, 0, 0, 0, 1}},
+      {"after its undo", "abc", 3, 3, true, true, false, {0, 1, 0, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorCore core;
+    Load(core, c.text, c.caret);
+    if (c.edited) Type(core, "d");
+    if (c.undone) core.Undo();
+    if (c.clipboard) {
+      core.SetSelection(0, 1);
+      core.Copy();
+    }
+    core.SetSelection(c.anchor, c.caret);
+    const std::vector<ContextMenuItem> menu = core.ContextMenu();
+    ASSERT_EQ(menu.size(), 7u);
+    const std::pair<C, std::string> items[] = {
+        {C::kUndo, U8(u8"撤销")}, {C::kRedo, U8(u8"重做")}, {C::kCut, U8(u8"剪切")}, {C::kCopy, U8(u8"复制")},
+        {C::kPaste, U8(u8"粘贴")}, {C::kDelete, U8(u8"删除")}, {C::kSelectAll, U8(u8"全选")}};
+    for (size_t i = 0; i < menu.size(); ++i) {
+      EXPECT_EQ(menu[i].command, items[i].first) << i;
+      EXPECT_EQ(menu[i].text, items[i].second) << i;
+      EXPECT_EQ(menu[i].separatorBefore, i == 2 || i == 6) << i;
+      EXPECT_EQ(menu[i].enabled, c.enabled[i]) << menu[i].text;
+    }
+  }
+}
+
+TEST(EditorContextMenu, CommandsActAsTheirKeys) {
+  EditorCore core;
+  Load(core, U8(u8"屏幕点击(1,2)"), 0);
+  core.SetSelection(0, 12);
+  core.RunEditCommand(EditCommand::kCut);
+  EXPECT_EQ(TextOf(core), "(1,2)");
+  core.SetSelection(5, 5);
+  core.RunEditCommand(EditCommand::kPaste);
+  EXPECT_EQ(TextOf(core), U8(u8"(1,2)屏幕点击"));
+  core.SetSelection(0, 5);
+  core.RunEditCommand(EditCommand::kCopy);
+  core.RunEditCommand(EditCommand::kDelete);
+  EXPECT_EQ(TextOf(core), U8(u8"屏幕点击"));
+  core.RunEditCommand(EditCommand::kDelete);  // nothing selected: nothing deleted
+  EXPECT_EQ(TextOf(core), U8(u8"屏幕点击"));
+  core.RunEditCommand(EditCommand::kUndo);
+  EXPECT_EQ(TextOf(core), U8(u8"(1,2)屏幕点击"));
+  core.RunEditCommand(EditCommand::kRedo);
+  EXPECT_EQ(TextOf(core), U8(u8"屏幕点击"));
+  core.RunEditCommand(EditCommand::kSelectAll);
+  EXPECT_EQ(core.selection(), (Selection{12, 0}));
+  core.RunEditCommand(EditCommand::kPaste);
+  EXPECT_EQ(TextOf(core), "(1,2)");
+}
+
+// A tab reaches the next multiple of the tab width: four columns in the script editor.
+TEST(EditorTabs, TabIsFourColumnsWide) {
+  EditorCore core;
+  testing::ConfigureLikeScriptEditor([&](unsigned m, uintptr_t w, intptr_t l) { core.Message(m, w, l); });
+  ASSERT_EQ(core.Message(sci::kGetTabWidth), 4);
+  // Line 0's "X" stands after a tab; line 1's characters are one column each, and moving down
+  // from after the tab keeps the column.
+  const struct {
+    const char* line0;
+    size_t caret;
+    size_t below;  // the position on line 1 that the caret moves down to
+  } cases[] = {{"\tX", 1, 4}, {"ab\tX", 3, 4}, {"abcd\tX", 5, 8}, {"a\t\tX", 3, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line0);
+    const std::string line0 = c.line0;
+    Load(core, line0 + "\r\n0123456789", c.caret);
+    core.MoveCaret(Move::kLineDown, false);
+    EXPECT_EQ(core.selection().caret, line0.size() + 2 + c.below);
+  }
+}
+
 struct MoveCase {
   const char* name;
   std::string text;

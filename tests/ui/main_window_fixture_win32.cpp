@@ -70,16 +70,64 @@ std::wstring TextOf(HWND w) {
   return text;
 }
 
+namespace {
+std::function<bool(MSG&)> g_messageFilter;
+}  // namespace
+
+void SetMessageFilter(std::function<bool(MSG&)> filter) { g_messageFilter = std::move(filter); }
+
 void Pump(DWORD ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (g_messageFilter && g_messageFilter(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   } while (std::chrono::steady_clock::now() < end);
+}
+
+void MouseAt(HWND w, int x, int y, DWORD buttons) {
+  POINT p = {x, y};
+  ClientToScreen(w, &p);
+  SendMouse(p, buttons);
+  Pump(60);
+}
+
+void SendMouse(POINT p, DWORD buttons) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>((p.x * 65535 + width / 2) / (width - 1));
+  input.mi.dy = static_cast<LONG>((p.y * 65535 + height / 2) / (height - 1));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+  SendInput(1, &input, sizeof input);
+}
+
+void KeyPress(WORD key, bool shift, bool ctrl) {
+  SendKey(key, shift, ctrl);
+  Pump(60);
+}
+
+void SendKey(WORD key, bool shift, bool ctrl) {
+  std::vector<INPUT> inputs;
+  auto add = [&](WORD vk, bool up) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  if (ctrl) add(VK_CONTROL, false);
+  if (shift) add(VK_SHIFT, false);
+  add(key, false);
+  add(key, true);
+  if (shift) add(VK_SHIFT, true);
+  if (ctrl) add(VK_CONTROL, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
@@ -196,6 +244,7 @@ void MainWindowTest::SetUp() {
   controller_ = std::make_unique<MainController>(*window_, adb,
                                                  ProgramPaths{programFolder, programFolder + "\\Orvane\\adb.exe"});
   ASSERT_TRUE(window_->Create(*controller_, SW_SHOWNORMAL));
+  SetMessageFilter([window = window_.get()](MSG& msg) { return window->PreTranslate(msg); });
   SetForegroundWindow(Main());
   // The start-up thread has ended once both failures are in the log.
   ASSERT_TRUE(PumpUntil([&] {
@@ -207,6 +256,7 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
   if (window_ && IsWindow(Main())) DestroyWindow(Main());
+  SetMessageFilter(nullptr);
   Pump(20);
   if (controller_) controller_->WaitForWorkers();
   controller_.reset();

@@ -24,13 +24,25 @@ namespace lingqiao::ui::testing {
 std::wstring ClassOf(HWND w);
 std::wstring TextOf(HWND w);
 
-// Handles this thread's messages (the window's) for about `ms`.
+// Handles this thread's messages (the window's) for about `ms`, each first through the filter
+// set (the main window's shortcuts and dialog keys, as its message loop does).
 void Pump(DWORD ms);
+void SetMessageFilter(std::function<bool(MSG&)> filter);
 // Pumps until `done` or a minute has passed; false on the time-out.
 bool PumpUntil(const std::function<bool()>& done);
 
 // A window's rectangle in its parent's client coordinates (the screen's for a top-level one).
 RECT RectInParent(HWND w);
+
+// Mouse input as the user gives it: a move to a point of `w`'s client area, with the buttons'
+// flags (MOUSEEVENTF_LEFTDOWN, ...), through the system's input queue.
+void MouseAt(HWND w, int x, int y, DWORD buttons);
+// The same at a point of the screen, without handling this thread's messages (for watchers).
+void SendMouse(POINT screen, DWORD buttons);
+// A key pressed and released with the modifiers held, through the system's input queue; then
+// this thread's messages are handled for a moment. SendKey leaves them (for watchers).
+void KeyPress(WORD key, bool shift = false, bool ctrl = false);
+void SendKey(WORD key, bool shift = false, bool ctrl = false);
 
 // The bytes of a PNG file of width×height whose top half is `top` and bottom half `bottom`.
 std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom);

@@ -42,17 +42,19 @@ const ControlRow kControls[] = {
     {kOutputTabsId, L"SysTabControl32", kOutputFrameId, -1, At(8, 8, 808, 152), L""},
     {kOutputId, L"Edit", kOutputTabsId, 0, At(0, 24, 800, 120), nullptr},  // the log: checked elsewhere
     {kHintId, L"Edit", kOutputTabsId, 1, At(0, 24, 800, 120), L""},
-    {kStatusId, L"msctls_statusbar32", 0, -1, At(0, 587, 834, 20), nullptr},  // panels: below
+    {kStatusId, L"msctls_statusbar32", 0, -1, At(0, 608, 840, 20), nullptr},  // panels: below
 };
 
 std::wstring Row(const ControlRow& row) { return L"control " + std::to_wstring(row.id); }
 
 TEST_F(MainWindowTest, FrameIsFixedWithCaptionSystemMenuAndMinimize) {
   EXPECT_EQ(TextOf(Main()), L"墨茴灵桥");
-  RECT r;
-  GetWindowRect(Main(), &r);
-  EXPECT_EQ(r.right - r.left, 845);
-  EXPECT_EQ(r.bottom - r.top, 676);
+  // The frame is as large as the client area needs, whatever the borders, caption and menu bar
+  // take (here Wine's).
+  RECT client;
+  GetClientRect(Main(), &client);
+  EXPECT_EQ(client.right, 840);
+  EXPECT_EQ(client.bottom, 628);
   const LONG style = GetWindowLongW(Main(), GWL_STYLE);
   EXPECT_TRUE(style & WS_CAPTION);
   EXPECT_TRUE(style & WS_SYSMENU);
@@ -77,6 +79,42 @@ TEST_F(MainWindowTest, EveryControlHasItsClassPlaceTextAndParent) {
       EXPECT_EQ(TextOf(control), row.text);
     }
   }
+}
+
+// Every control lies inside its parent's client area; the status bar runs along the bottom of
+// the window's client area, below the output frame, and covers no other control.
+TEST_F(MainWindowTest, LayoutFitsTheClientArea) {
+  RECT client;
+  GetClientRect(Main(), &client);
+  for (const ControlRow& row : kControls) {
+    SCOPED_TRACE(Row(row));
+    HWND control = Control(row.id);
+    RECT parent;
+    GetClientRect(row.parentId ? Control(row.parentId) : Main(), &parent);
+    const RECT r = RectInParent(control);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, parent.right);
+    EXPECT_LE(r.bottom, parent.bottom);
+  }
+  const RECT status = RectInParent(Control(kStatusId));
+  EXPECT_EQ(status.left, 0);
+  EXPECT_EQ(status.right, client.right);
+  EXPECT_EQ(status.bottom, client.bottom) << "no band below the status bar";
+  for (const ControlRow& row : kControls) {
+    if (row.parentId != 0 || row.id == kStatusId) continue;
+    SCOPED_TRACE(Row(row));
+    const RECT r = RectInParent(Control(row.id));
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &r, &status));
+  }
+  // The output box's last pixel row shows: the window at that point is the box itself.
+  HWND output = Control(kOutputId);
+  RECT box;
+  GetClientRect(output, &box);
+  POINT last = {box.right / 2, box.bottom - 1};
+  ClientToScreen(output, &last);
+  EXPECT_EQ(WindowFromPoint(last), output);
 }
 
 TEST_F(MainWindowTest, PageControlsShowOnlyOnTheirPage) {

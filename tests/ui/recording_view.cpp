@@ -39,6 +39,12 @@ void RecordingView::AddLibraryRow(const std::string& text) {
   rows_.push_back(text);
 }
 
+void RecordingView::RemoveLibraryRow(int row) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ASSERT_TRUE(row >= 0 && row < static_cast<int>(rows_.size())) << row;
+  rows_.erase(rows_.begin() + row);
+}
+
 void RecordingView::SetHintText(const std::string& text) {
   hintText = text;
   ++hintWrites;

@@ -28,6 +28,7 @@ class RecordingView : public ui::MainView {
   void SetStatusText(int panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
+  void RemoveLibraryRow(int row) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override { return selectedRow; }
   std::string LibraryRowText(int row) override;

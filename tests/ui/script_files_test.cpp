@@ -271,27 +271,5 @@ TEST_F(ScriptCommandsTest, ClosingWithAnEmptyUnsavedEditorAsksNothing) {
   EXPECT_EQ(view_.Events(), (Lines{"close"}));
 }
 
-TEST_F(ScriptCommandsTest, ScriptSavedIntoTheScriptFolderJoinsTheLibraryAtOnce) {
-  ASSERT_TRUE(WriteWholeFile(Script("old.Wexil"), "x"));
-  controller_->StartupThread();
-  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil"}));
-  view_.SetEditorText("new");
-  view_.fileChoices = {Script("new.Wexil")};
-  controller_->SaveScript();
-  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil", "new.Wexil"}));
-  // Saving it again, or as a name that differs only in letter case, adds nothing; nor does a
-  // save elsewhere, or with another extension. (A saved script's "new" empties the path.)
-  controller_->SaveScript();
-  for (const std::string& path : {Script("OLD.wexil"), programFolder_ + PathSeparator() + "out.Wexil",
-                                  Script("note.txt")}) {
-    controller_->NewScript();
-    ASSERT_EQ(controller_->CurrentScriptPath(), "");
-    view_.fileChoices = {path};
-    controller_->SaveScript();
-    ASSERT_EQ(controller_->CurrentScriptPath(), path);
-  }
-  EXPECT_EQ(view_.LibraryRows(), (Lines{"old.Wexil", "new.Wexil"}));
-}
-
 }  // namespace
 }  // namespace lingqiao::testing

@@ -16,6 +16,7 @@ class Win32Clipboard : public Clipboard {
   explicit Win32Clipboard(HWND owner) : owner_(owner) {}
   std::string GetText() override;
   void SetText(std::string_view utf8) override;
+  bool HasText() override { return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE; }
 
  private:
   bool Open();

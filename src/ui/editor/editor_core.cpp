@@ -166,6 +166,42 @@ void EditorCore::SelectAll() {
   SetSelection(document_.Length(), 0);
 }
 
+void EditorCore::DeleteSelection() {
+  if (!selection_.Empty()) DeleteSelectionOr(0, 0, StepKind::kSingle);
+}
+
+namespace {
+
+// The menu's texts are UTF-8 whatever the narrow literals of the build are.
+const char* Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+}  // namespace
+
+std::vector<ContextMenuItem> EditorCore::ContextMenu() const {
+  const bool selected = !selection_.Empty();
+  return {
+      {EditCommand::kUndo, Utf8(u8"撤销"), false, undo_.CanUndo()},
+      {EditCommand::kRedo, Utf8(u8"重做"), false, undo_.CanRedo()},
+      {EditCommand::kCut, Utf8(u8"剪切"), true, selected},
+      {EditCommand::kCopy, Utf8(u8"复制"), false, selected},
+      {EditCommand::kPaste, Utf8(u8"粘贴"), false, clipboard_->HasText()},
+      {EditCommand::kDelete, Utf8(u8"删除"), false, selected},
+      {EditCommand::kSelectAll, Utf8(u8"全选"), true, document_.Length() > 0},
+  };
+}
+
+void EditorCore::RunEditCommand(EditCommand command) {
+  switch (command) {
+    case EditCommand::kUndo: Undo(); return;
+    case EditCommand::kRedo: Redo(); return;
+    case EditCommand::kCut: Cut(); return;
+    case EditCommand::kCopy: Copy(); return;
+    case EditCommand::kPaste: Paste(); return;
+    case EditCommand::kDelete: DeleteSelection(); return;
+    case EditCommand::kSelectAll: SelectAll(); return;
+  }
+}
+
 bool EditorCore::Lexing() const {
   return lexerId_ == sci::kLexerVb || lexerId_ == sci::kLexerVbScript;
 }

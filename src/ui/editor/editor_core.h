@@ -29,6 +29,16 @@
 
 namespace lingqiao::editor {
 
+// The commands of the editor's context menu, in the menu's order.
+enum class EditCommand { kUndo, kRedo, kCut, kCopy, kPaste, kDelete, kSelectAll };
+
+struct ContextMenuItem {
+  EditCommand command;
+  const char* text;      // UTF-8
+  bool separatorBefore;  // a line above it in the menu
+  bool enabled;          // greyed when the command could not act now
+};
+
 class EditorCore {
  public:
   EditorCore();
@@ -53,6 +63,12 @@ class EditorCore {
   void Copy();
   void Paste();  // the pasted text's line ends become those of the end-of-line mode
   void SelectAll();
+  void DeleteSelection();  // the menu's 删除: the selection only
+
+  // The context menu as it stands now: 撤销, 重做 | 剪切, 复制, 粘贴, 删除 | 全选, each enabled
+  // when it would change something.
+  std::vector<ContextMenuItem> ContextMenu() const;
+  void RunEditCommand(EditCommand command);
 
   enum class Move {
     kCharLeft, kCharRight, kLineUp, kLineDown, kWordLeft, kWordRight,

@@ -164,6 +164,33 @@ void EditorView::PlaceImeWindow() {
 
 void EditorView::ImeStartComposition() { PlaceImeWindow(); }
 
+// Scintilla's menu: its items run the same commands as their keys; those that could not act
+// now are greyed. The ids start at 1, since TrackPopupMenu answers 0 when nothing was chosen.
+void EditorView::ContextMenu(POINT screen) {
+  SetFocus(hwnd_);
+  if (screen.x == -1 && screen.y == -1) {
+    const size_t caret = core_.selection().caret;
+    const auto line = static_cast<long long>(core_.document().LineFromPosition(caret));
+    screen = {TextLeft() - xOffset_ + XOfPosition(caret),
+              static_cast<LONG>((line - static_cast<long long>(topLine_) + 1) * lineHeight_)};
+    ClientToScreen(hwnd_, &screen);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  for (const ContextMenuItem& item : core_.ContextMenu()) {
+    if (item.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    const std::u16string text = Utf8ToUtf16(item.text);
+    AppendMenuW(menu, MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED), static_cast<UINT_PTR>(item.command) + 1,
+                reinterpret_cast<const wchar_t*>(text.c_str()));
+  }
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x, screen.y, 0,
+                                    hwnd_, nullptr);
+  DestroyMenu(menu);
+  if (chosen <= 0) return;
+  core_.RunEditCommand(static_cast<EditCommand>(chosen - 1));
+  Follow();
+}
+
 // The result string is inserted as one step; the IME is then told nothing of it, so it sends
 // no WM_IME_CHAR that would insert it a second time.
 LRESULT EditorView::ImeComposition(WPARAM wParam, LPARAM lParam) {

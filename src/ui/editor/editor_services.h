@@ -15,6 +15,8 @@ class Clipboard {
   // The clipboard's text as UTF-8; empty when it holds none.
   virtual std::string GetText() = 0;
   virtual void SetText(std::string_view utf8) = 0;
+  // Whether it holds text, without taking the text out.
+  virtual bool HasText() { return !GetText().empty(); }
 };
 
 // A clipboard inside the process, for a core that has no window.

@@ -55,6 +55,9 @@ class EditorView : private TextMeasure {
   void Timer(UINT_PTR id);
   void ImeStartComposition();
   LRESULT ImeComposition(WPARAM wParam, LPARAM lParam);
+  // The context menu at a point of the screen; (-1, -1), as the keyboard gives it, puts it
+  // at the caret.
+  void ContextMenu(POINT screen);
 
  private:
   struct StyleFont {

@@ -19,6 +19,18 @@ EditorView* ViewOf(HWND hwnd) { return reinterpret_cast<EditorView*>(GetWindowLo
 
 POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
+// Every key is the editor's, Tab (which types a tab) and Enter included. Shift+Tab and Ctrl+Tab
+// are left to the dialog keys of the window around it, which move to the previous or next
+// control, as from a multi-line edit box.
+LRESULT DialogCode(LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+      (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0)) {
+    return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  }
+  return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+}
+
 LRESULT Dispatch(EditorView& view, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (IsSciMessage(msg)) return view.Sci(msg, wParam, lParam);
   switch (msg) {
@@ -38,7 +50,8 @@ LRESULT Dispatch(EditorView& view, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_SETFOCUS: view.FocusGained(); return 0;
     case WM_KILLFOCUS: view.FocusLost(); return 0;
     case WM_SETCURSOR: return view.SetCursorFor(lParam) ? TRUE : DefWindowProcW(hwnd, msg, wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
+    case WM_GETDLGCODE: return DialogCode(lParam);
+    case WM_CONTEXTMENU: view.ContextMenu(PointOf(lParam)); return 0;
     case WM_KEYDOWN: view.KeyDown(wParam); return 0;
     case WM_CHAR: view.Char(wParam); return 0;
     case WM_IME_CHAR: view.Char(wParam); return 0;

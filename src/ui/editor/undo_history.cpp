@@ -3,13 +3,19 @@
 namespace lingqiao::editor {
 namespace {
 
-// True when `next` continues the merged step `step` ends with.
+bool EndsLine(const std::string& text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// True when `next` continues the merged step `step` ends with. A typed run ends with the line
+// end typed into it: what is typed on the next line is a step of its own.
 bool FollowsOn(const UndoStep& step, const EditAction& next) {
   if (step.actions.empty()) return false;
   const EditAction& last = step.actions.back();
   switch (step.kind) {
     case StepKind::kTyping:
-      return next.insert && last.insert && next.position == last.position + last.text.size();
+      return next.insert && last.insert && next.position == last.position + last.text.size() &&
+             !EndsLine(last.text);
     case StepKind::kDeleteBack:
       return !next.insert && !last.insert && next.position + next.text.size() == last.position;
     case StepKind::kDeleteForward:

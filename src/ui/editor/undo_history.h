@@ -1,6 +1,7 @@
 // The undo history: a list of steps, each the insertions and deletions of one user action,
 // with the selection before and after it. Typing continues the step it started, so one undo
-// takes back a whole typed run, as users of code editors expect.
+// takes back a whole typed run, as users of code editors expect; a run ends with the line end
+// typed into it, so each typed line is undone on its own.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +26,8 @@ struct EditAction {
 };
 
 // What made a step. Steps of the same kind that follow on from each other are merged:
-// typing continues after the last typed character, Backspace before the last deleted one,
-// Delete at the same place.
+// typing continues after the last typed character (unless that was a line end), Backspace
+// before the last deleted one, Delete at the same place.
 enum class StepKind { kSingle, kTyping, kDeleteBack, kDeleteForward };
 
 struct UndoStep {
