@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "child_process_posix.h"
+#include "program_output.h"
 #include "device/file_system.h"
 #include "simulated_emulators.h"
 #include "text/encoding.h"
@@ -23,17 +24,9 @@ namespace fs = std::filesystem;
 using testing::ChildResult;
 using testing::RunChild;
 
-// The program's output is UTF-8; the literals here are GBK.
-std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Contains;
+using testing::Lines;
+using testing::U;
 
 class ProgramFaults : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "child_process_posix.h"
+#include "program_output.h"
 #include "device/adb_output.h"
 #include "device/console_command.h"
 #include "device/file_system.h"
@@ -25,20 +26,12 @@ namespace fs = std::filesystem;
 using testing::ChildResult;
 using testing::RunChild;
 
-// The program's output is UTF-8; the literals here are GBK.
-std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::Contains;
+using testing::Lines;
+using testing::U;
 
 size_t CountOf(const std::vector<std::string>& lines, const std::string& part) {
   return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return Contains(l, part); }));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 std::string FileBytes(const fs::path& path) {
@@ -94,7 +87,9 @@ TEST_F(SlowDevice, EveryLineReachesTheDeviceBeforeTheEndAndTheScreenshot) {
     EXPECT_EQ(CountOf(sim_.Effects(0), "\"tap\""), taps + 5);
     taps = CountOf(sim_.Effects(0), "\"tap\"");
     EXPECT_EQ(Lines(r.out).back(), U("END：代码执行完毕"));
-    if (screenshot) EXPECT_TRUE(IsWholePng(FileBytes(shot))) << r.err;
+    if (screenshot) {
+      EXPECT_TRUE(IsWholePng(FileBytes(shot))) << r.err;
+    }
     EXPECT_TRUE(Contains(testing::ReadJUnitReport(report.string()), "failures=\"0\"")) << r.err;
   }
 }
