@@ -246,7 +246,7 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
                               [&](std::string_view line, int number) {
                                 return RunCheckedLine(session, ctx, line, number);
                               });
-  session.console->SetScriptLine(0);
+  session.console->SetScriptLine(0);  // what is written from here on belongs to no script line
   if (session.outcome.end == RunOutcome::End::kStopped ||
       (!options.dryRun && !WaitForConsole(session, ctx))) {
     session.state = Session::State::kStopped;
