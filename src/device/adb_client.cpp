@@ -251,11 +251,12 @@ bool AdbClient::SetServerPort(std::string_view port) {
 }
 
 std::string AdbClient::PullFolder() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(pullFolderMutex_);
   return pullFolder_;
 }
 
 std::string AdbClient::EnsurePullFolder() {
+  std::lock_guard<std::mutex> lock(pullFolderMutex_);
   if (pullFolder_.empty()) pullFolder_ = MakeUniqueFolder(TempFolder(), "lingqiao-");
   return pullFolder_.empty() ? TempFolder() : pullFolder_;
 }

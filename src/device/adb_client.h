@@ -81,7 +81,8 @@ class AdbClient {
   // How often this client has started its interpreter again after it had ended.
   int ConsoleRestarts() const;
   // The folder of this client's pulled files (with a trailing separator), made on first use
-  // and removed with the client; empty before.
+  // and removed with the client; empty before. Does not wait for an operation under way, so
+  // that a program ending without its client can still remove the folder.
   std::string PullFolder() const;
   // 1 makes StartServerNoDaemon act; nothing in the system sets it.
   void SetNodaemonFlag(int flag);
@@ -120,6 +121,7 @@ class AdbClient {
   Settings settings_;
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
+  mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;
   // Local names of fetches that timed out: their pulls may still be running and write there.
   struct LateCopy {

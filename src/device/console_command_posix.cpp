@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device/console_command.h"
+#include "device/console_text.h"
 #include "device/file_system.h"
 #include "text/encoding.h"
 
@@ -119,7 +120,8 @@ bool ConsoleCommand::IsRunning() {
 }
 
 bool ConsoleCommand::Write(std::string_view line) {
-  if (!IsRunning()) return false;
+  // A line the interpreter cannot take is not sent: it would run as something else, or block.
+  if (!IsRunning() || !FitsConsoleLine(line)) return false;
   return WriteAll(inputWrite_, GbkToNative(line) + "\r\n");
 }
 

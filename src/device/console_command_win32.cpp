@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "device/console_command.h"
+#include "device/console_text.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
@@ -106,7 +107,8 @@ bool ConsoleCommand::IsRunning() {
 }
 
 bool ConsoleCommand::Write(std::string_view line) {
-  if (!IsRunning()) return false;
+  // A line the interpreter cannot take is not sent: it would run as something else, or block.
+  if (!IsRunning() || !FitsConsoleLine(line)) return false;
   const std::string bytes = GbkToNative(line) + "\r\n";
   DWORD written = 0;
   return WriteFile(inputWrite_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/file_system.h"
+#include "text/encoding.h"
 
 namespace lingqiao {
 namespace {
@@ -61,6 +62,16 @@ std::string TrimConsoleLines(std::string_view text) {
   out = RemoveLine(out, CountLines(out));
   out = RemoveLine(out, CountLines(out));
   return out;
+}
+
+size_t ConsoleLineLength(std::string_view gbk) {
+  size_t characters = 0;
+  for (size_t i = 0; i < gbk.size(); i += GbkCharLength(gbk, i)) ++characters;
+  return characters;
+}
+
+bool FitsConsoleLine(std::string_view gbk) {
+  return gbk.find('\0') == std::string_view::npos && ConsoleLineLength(gbk) <= kConsoleLineLimit;
 }
 
 }  // namespace lingqiao

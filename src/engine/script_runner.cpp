@@ -14,13 +14,14 @@ bool Stopped(const StopFlag* stop) { return stop != nullptr && stop->load(); }
 }  // namespace
 
 RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                     const StopFlag* stop) {
+                     const StopFlag* stop, const LineRunner& runLine) {
   const std::vector<std::string> lines = SplitText(scriptText, "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
     std::string callFormat;
-    const bool ok = ExecuteScriptLine(adb, lines[i], callFormat, false, stop);
+    const bool ok = runLine ? runLine(lines[i], number)
+                            : ExecuteScriptLine(adb, lines[i], callFormat, false, stop);
     // A stop inside a wait cuts the line short; it neither succeeded nor failed.
     if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
     if (!ok) {

@@ -3,6 +3,7 @@
 // on different clients go side by side.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +24,15 @@ struct RunOutcome {
   std::string lineText;  // that line, GBK
 };
 
+// Carries out one line (its text and 1-based number) and tells whether it succeeded. Without
+// one, a line goes to ExecuteScriptLine in execute mode; lingqiao-run puts checks of its own
+// around that call.
+using LineRunner = std::function<bool(std::string_view line, int number)>;
+
 // Runs the lines and writes the progress, error and completion texts. A stop ends the run
 // before the next line (or inside a wait) without any further text.
 RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                     const StopFlag* stop = nullptr);
+                     const StopFlag* stop = nullptr, const LineRunner& runLine = nullptr);
 
 // The body of the run thread: RunScript, the END line, then the thumbnail refresh (left out
 // after a stop, which should end the run at once).

@@ -41,6 +41,22 @@ TEST(ConsoleProgram, EchoesEachLineAfterThePromptAndEndsItsOutputWithABlankLine)
   EXPECT_EQ(r.exitCode, 0);
 }
 
+TEST(ConsoleProgram, RefusesALineLongerThanTheInterpreterReadsAndGoesOn) {
+  TempFolder dir;
+  // 8,191 characters the interpreter takes; one more and none of the line runs. A character
+  // of three bytes counts one.
+  const std::string fits = "echo " + std::string(8191 - 5, 'a');
+  const std::string wide = "echo " + std::string(8191 - 6, 'b') + "\xE4\xB8\xAD";
+  const std::string tooLong = "echo " + std::string(8192 - 5, 'c');
+  const std::string huge = "echo " + std::string(1000000, 'd');
+  const Result r = RunProgram(Console(), {}, fits + "\r\n" + wide + "\r\n" + tooLong + "\r\n" + huge + "\r\necho next\r\n",
+                              {.cwd = dir.Path()});
+  const std::string p = Prompt(dir.Path());
+  const std::string refused = "\r\nThe input line is too long.\r\n\r\n";
+  EXPECT_EQ(r.out, kBanner + p + fits + "\r\n" + fits.substr(5) + "\r\n\r\n" + p + wide + "\r\n" + wide.substr(5) +
+                       "\r\n\r\n" + p + refused + p + refused + p + "echo next\r\nnext\r\n\r\n" + p);
+}
+
 TEST(ConsoleProgram, TakesLinesWithOrWithoutCarriageReturnAndALastLineWithoutBreak) {
   TempFolder dir;
   const Result r = RunProgram(Console(), {}, "echo a\n\r\necho b", {.cwd = dir.Path()});

@@ -307,6 +307,14 @@ TEST(LineSplitter, GivesTheSameLinesHoweverTheInputIsCut) {
   EXPECT_FALSE(empty.Next());
 }
 
+TEST(TypedLineLength, CountsUtf16UnitsAsTheInterpreterDoes) {
+  EXPECT_EQ(TypedLineLength(""), 0u);
+  EXPECT_EQ(TypedLineLength("abc"), 3u);
+  EXPECT_EQ(TypedLineLength("\xE4\xB8\xAD\xE6\x96\x87"), 2u);  // two characters of three bytes
+  EXPECT_EQ(TypedLineLength("\xF0\x9F\x98\x80"), 2u);           // beyond U+FFFF: a surrogate pair
+  EXPECT_EQ(TypedLineLength("\xFF"), 1u);
+}
+
 TEST(LineEndTranslator, AddsCarriageReturnsAcrossPieces) {
   LineEndTranslator t;
   EXPECT_EQ(t.Translate("a\nb"), "a\r\nb");

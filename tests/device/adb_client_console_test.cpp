@@ -65,6 +65,22 @@ TEST(ConsoleCommandReal, PiecesOf256BytesEachAfterAPauseAndAZeroByteCutsItsPiece
   EXPECT_EQ((cut + console.Read()).find("def"), std::string::npos);
 }
 
+// A megabyte's line would block the writer while the interpreter echoes it into an output
+// nobody reads yet, and a NUL would cut it short; neither is sent, and the console goes on.
+TEST(ConsoleCommandReal, ALineTheInterpreterCannotTakeIsNotSentAndNothingBlocks) {
+  ConsoleCommand console;
+  ASSERT_TRUE(console.IsRunning());
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(console.Write("echo " + std::string(1000000, 'x')));
+  EXPECT_FALSE(console.Write("echo " + std::string(8187, 'x')));  // 8,192 characters
+  EXPECT_FALSE(console.Write(std::string("echo a\0b", 8)));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+  ASSERT_TRUE(console.Write("echo after"));
+  const std::string out = ReadUntil(console, "after\r\n");
+  EXPECT_NE(out.find("after"), std::string::npos);
+  EXPECT_EQ(out.find("xxxx"), std::string::npos);
+}
+
 TEST(ConsoleCommandReal, ExitEndsTheInterpreterForGood) {
   ConsoleCommand console;
   ASSERT_TRUE(console.Write("exit"));

@@ -255,13 +255,14 @@ TEST_F(LingqiaoRunFakeAdb, StartsConnectsRunsAndSavesTheScreenshot) {
   EXPECT_EQ(saved, kPicture);
 }
 
-TEST_F(LingqiaoRunFakeAdb, AnAdbThatCannotStartExitsTwo) {
+TEST_F(LingqiaoRunFakeAdb, AnAdbThatIsMissingExitsTwoBeforeAnythingStarts) {
+  // Not replaced in silence by whatever "adb" the console would find on its own.
   const fs::path missing = folder_ / "nowhere" / "adb";
   const ChildResult r = Run({"--adb", missing.string(), Script("a.Wexil", "模拟按键(3)\r\n")});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{U("正在开启ADB服务"), U("ADB开启失败"),
-                                                    U("正在开启ADB服务"), U("ADB开启失败")}));
-  EXPECT_NE(r.err.find(kAddress), std::string::npos);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(missing.string()), std::string::npos);
+  EXPECT_TRUE(fake_.ReadCalls().empty());
 }
 
 TEST_F(LingqiaoRunFakeAdb, ADeviceThatDoesNotConnectIsSkipped) {
@@ -298,6 +299,8 @@ TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
   EXPECT_FALSE(Called(calls, {"-s", kAddress, "shell", "input", "keyevent", "3"}));
   EXPECT_FALSE(Called(calls, {"kill-server"}));  // the server stays
   EXPECT_NE(r.err.find("Ctrl-C"), std::string::npos);
+  // Not the END line of a run that finished.
+  EXPECT_EQ(r.out.find(U("END：")), std::string::npos) << r.out;
   // The report still comes, the run skipped where it stood.
   EXPECT_NE(testing::ReadJUnitReport(report.string())
                 .find(U("      skipped message=\"已中断（Ctrl-C）：停在第1行：延时(60000)\" \"\"\n")),

@@ -4,6 +4,7 @@ lingqiao_add_test(lingqiao_run_tests
           ${CMAKE_CURRENT_LIST_DIR}/script_file_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/run_display_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/junit_report_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/runner_checks_test.cpp
   LIBS lingqiao_run_lib lingqiao_gbk_literals)
 target_compile_definitions(lingqiao_run_tests PRIVATE LINGQIAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 

@@ -58,6 +58,15 @@ TEST(ParseRunOptions, RefusesBadCommandLines) {
       {"--screenshot", "", "a.Wexil"},
       {"--junit=", "a.Wexil"},
       {"a.Wexil", "--junit"},
+      // A value that starts with "--" is the next option, its own value forgotten.
+      {"--junit", "--dry-run", "a.Wexil"},
+      {"--screenshot", "--junit", "r.xml", "a.Wexil"},
+      {"--device", "--dry-run", "a.Wexil"},
+      {"--strict=1", "a.Wexil"},
+      {"--command-timeout", "0", "a.Wexil"},
+      {"--command-timeout", "-5", "a.Wexil"},
+      {"--command-timeout", "1s", "a.Wexil"},
+      {"--command-timeout", "3600001", "a.Wexil"},
   };
   for (const auto& args : cases) {
     RunOptions options;
@@ -66,6 +75,41 @@ TEST(ParseRunOptions, RefusesBadCommandLines) {
     for (const auto& a : args) shown += "[" + a + "]";
     EXPECT_FALSE(ParseRunOptions(args, options, error)) << shown;
     EXPECT_FALSE(error.empty()) << shown;
+  }
+}
+
+TEST(ParseRunOptions, AValueMayStartWithDashesWhenJoinedByEquals) {
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseRunOptions({"--junit=--dry-run", "--strict", "--command-timeout=250", "a.Wexil"}, options, error))
+      << error;
+  EXPECT_EQ(options.junit, "--dry-run");
+  EXPECT_FALSE(options.dryRun);
+  EXPECT_TRUE(options.strict);
+  EXPECT_EQ(options.commandTimeoutMs, 250);
+  ASSERT_TRUE(ParseRunOptions({"a.Wexil"}, options, error));
+  EXPECT_FALSE(options.strict);
+  EXPECT_EQ(options.commandTimeoutMs, RunOptions::kDefaultCommandTimeoutMs);
+}
+
+// adb reads a port's leading digits and drops the rest ("17701x" connects to 17701, and then
+// "-s 127.0.0.1:17701x" names no device), so only what it reads as written is let through.
+TEST(DeviceAddressProblem, TakesHostAndPortOrAnEmulatorSerial) {
+  for (const char* good : {"127.0.0.1:6555", "127.0.0.1:1", "127.0.0.1:65535", "localhost:5555",
+                           "my-pc.lan:21503", "[::1]:5555", "emulator-5554", "emulator-5682"}) {
+    EXPECT_EQ(DeviceAddressProblem(good), "") << good;
+  }
+  for (const char* bad : {"127.0.0.1:17701x", "127.0.0.1:17701;touch /tmp/x", "127.0.0.1:0",
+                          "127.0.0.1:65536", "127.0.0.1:99999999999", "127.0.0.1:06555",
+                          "127.0.0.1:+6555", "127.0.0.1: 6555", "127.0.0.1:", ":6555", "127.0.0.1",
+                          "127.0.0.1:6555 ", "a b:5555", "-x:5555", "127.0.0.1;x:5555", "host..a:5555",
+                          "::1:5555", "emulator-", "emulator-5554x", "emulator-0", "Emulator-5554",
+                          "auto", "127.0.0.1:６５５５"}) {
+    EXPECT_NE(DeviceAddressProblem(bad), "") << bad;
+    RunOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseRunOptions({"--device", bad, "a.Wexil"}, options, error)) << bad;
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "child_process_posix.h"
+#include "program_output.h"
 #include "device/file_system.h"
 #include "simulated_emulators.h"
 #include "text/encoding.h"
@@ -23,17 +24,9 @@ namespace fs = std::filesystem;
 using testing::ChildResult;
 using testing::RunChild;
 
-// The program's output is UTF-8; the literals here are GBK.
-std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::Contains;
+using testing::Lines;
+using testing::U;
 
 class ProgramFaults : public ::testing::Test {
  protected:
@@ -53,7 +46,7 @@ class ProgramFaults : public ::testing::Test {
   std::string script_;
 };
 
-TEST_F(ProgramFaults, AnAdbThatCannotRunIsTriedTwiceAndNamed) {
+TEST_F(ProgramFaults, AnAdbThatCannotRunIsNamedBeforeAnythingStarts) {
   const fs::path folder = sim_.Folder() / "Orvane";
   fs::create_directories(folder / "folder-adb" / "adb");
   std::ofstream(folder / "adb") << "#!/bin/sh\necho never\n";
@@ -61,10 +54,11 @@ TEST_F(ProgramFaults, AnAdbThatCannotRunIsTriedTwiceAndNamed) {
   struct Case {
     const char* name;
     fs::path adb;
+    std::string reason;
   } cases[] = {
-      {"missing", folder / "missing" / "adb"},
-      {"not executable", folder / "adb"},
-      {"a folder", folder / "folder-adb" / "adb"},
+      {"missing", folder / "missing" / "adb", U("文件不存在")},
+      {"not executable", folder / "adb", U("没有执行权限")},
+      {"a folder", folder / "folder-adb" / "adb", U("这是一个文件夹")},
   };
   WriteScript("模拟按键(3)\r\n");
   // No adb on the search path either: "adb" in a console line can only be the adb given.
@@ -74,15 +68,29 @@ TEST_F(ProgramFaults, AnAdbThatCannotRunIsTriedTwiceAndNamed) {
     const ChildResult r = Run({"--adb", c.adb.string(), "--device", sim_.Address(0), script_},
                               {"PATH=" + (sim_.Folder() / "empty-path").string()});
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{U("正在开启ADB服务"), U("ADB开启失败"),
-                                                      U("正在开启ADB服务"), U("ADB开启失败")}));
+    EXPECT_EQ(r.out, "");
     // What the user must put right, and where.
-    EXPECT_TRUE(Contains(r.err, U("：ADB服务未能开启，未运行"))) << r.err;
-    EXPECT_TRUE(Contains(r.err, c.adb.string())) << r.err;
-    // The interpreter's quick answer ends each attempt, not the 10 s limit of a cold start.
-    EXPECT_LT(r.seconds, 10.0);
+    EXPECT_TRUE(Contains(r.err, c.adb.string() + U("：") + c.reason)) << r.err;
+    EXPECT_LT(r.seconds, 2.0);
     EXPECT_TRUE(sim_.Effects(0).empty());
   }
+}
+
+TEST_F(ProgramFaults, AnAdbThatRunsButStartsNoServerIsTriedTwiceAndNamed) {
+  const fs::path adb = sim_.Folder() / "fake" / "adb";
+  fs::create_directories(adb.parent_path());
+  std::ofstream(adb) << "#!/bin/sh\nexit 1\n";
+  fs::permissions(adb, fs::perms::owner_all);
+  WriteScript("模拟按键(3)\r\n");
+  const ChildResult r = Run({"--adb", adb.string(), "--device", sim_.Address(0), script_});
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{U("正在开启ADB服务"), U("ADB开启失败"),
+                                                    U("正在开启ADB服务"), U("ADB开启失败")}));
+  EXPECT_TRUE(Contains(r.err, U("：ADB服务未能开启，未运行"))) << r.err;
+  EXPECT_TRUE(Contains(r.err, adb.string())) << r.err;
+  // The interpreter's quick answer ends each attempt, not the 10 s limit of a cold start.
+  EXPECT_LT(r.seconds, 10.0);
+  EXPECT_TRUE(sim_.Effects(0).empty());
 }
 
 TEST(ProgramFaultsUnauthorized, ADeviceThatHasNotAllowedThisComputerIsNotRunOn) {

@@ -461,6 +461,16 @@ std::string LineEndTranslator::Translate(std::string_view piece) {
   return out;
 }
 
+std::size_t TypedLineLength(std::string_view utf8) {
+  std::size_t units = 0;
+  for (const char c : utf8) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++units;  // every character starts with a byte that is no trail byte
+    if (b >= 0xF0 && b <= 0xF4) ++units;  // four bytes: beyond U+FFFF, a surrogate pair
+  }
+  return units;
+}
+
 std::optional<std::string> LineSplitter::Next() {
   const size_t lf = buffer_.find('\n', start_);
   std::string line;

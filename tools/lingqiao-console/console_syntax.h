@@ -104,6 +104,13 @@ std::optional<std::string> FindProgram(std::string_view name, std::string_view c
                                        std::string_view pathVariable,
                                        const std::function<bool(const std::string&)>& isProgram);
 
+// The Windows command interpreter reads at most this many characters (UTF-16 units) of a
+// typed line; a longer line is refused whole, none of it run.
+inline constexpr std::size_t kTypedLineLimit = 8191;
+// The UTF-16 units of a UTF-8 line, as the interpreter counts its characters; a byte that
+// starts no well-formed character counts one.
+std::size_t TypedLineLength(std::string_view utf8);
+
 // Cuts the console's input stream into typed lines: a line ends at LF, and a CR right before
 // that LF is dropped; a last line without its line break counts once the input has ended.
 // The pieces may be cut anywhere: the lines do not depend on how the bytes arrived.

@@ -120,6 +120,12 @@ int main(int argc, char** argv) {
     if (host.EchoOn()) host.Print(host.Prompt());
     const std::optional<std::string> line = reader.Next(host);
     if (!line) break;
+    if (lingqiao::console::TypedLineLength(*line) > lingqiao::console::kTypedLineLimit) {
+      // As the Windows interpreter: the line is refused whole; its echo, tens of kilobytes
+      // perhaps, is left out too.
+      host.Print(host.EchoOn() ? "\r\nThe input line is too long.\r\n\r\n" : "The input line is too long.\r\n");
+      continue;
+    }
     const bool echoed = host.EchoOn();
     if (echoed) host.Print(*line + "\r\n");
     host.RunLine(*line);

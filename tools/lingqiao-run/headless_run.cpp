@@ -1,21 +1,28 @@
 #include "headless_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/adb_client.h"
 #include "device/clock.h"
+#include "device/console_command.h"
+#include "device/console_text.h"
 #include "device/file_system.h"
 #include "device/recording_console.h"
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"
+#include "text/text_helpers.h"
+#include "console_tracker.h"
 #include "junit_report.h"
+#include "line_checks.h"
 #include "program_host.h"
 #include "run_display.h"
 #include "script_file.h"
@@ -35,7 +42,7 @@ class DeviceReporter : public Reporter {
   void ShowHint(const std::string& text) override { display_.Hint(device_, text); }
   void ShowRunState(const std::string& text) override { display_.RunState(device_, text); }
   void RefreshThumbnail(AdbClient& adb) override {
-    std::string picture = adb.CaptureScreen();
+    std::string picture = adb.CaptureScreen(captureTimeoutMs_);
     std::lock_guard<std::mutex> lock(mutex_);
     picture_ = std::move(picture);
   }
@@ -43,8 +50,11 @@ class DeviceReporter : public Reporter {
     std::lock_guard<std::mutex> lock(mutex_);
     return picture_;
   }
+  // How long a capture may take; the client's own time-out when not set.
+  void SetCaptureTimeout(int ms) { captureTimeoutMs_ = ms; }
 
  private:
+  std::optional<int> captureTimeoutMs_;
   RunDisplay& display_;
   const int device_;
   mutable std::mutex mutex_;
@@ -60,8 +70,13 @@ struct Session {
   std::string address;
   DeviceReporter reporter;
   std::unique_ptr<AdbClient> adb;
+  ConsoleTracker* console = nullptr;  // adb's console, owned by adb
   State state = State::kPending;
   RunOutcome outcome;
+  // Why the failing line failed, where the runner's own checks failed it (GBK); else empty.
+  std::string reason;
+  // The console had not carried out everything the run wrote when its time ran out.
+  bool consoleUnfinished = false;
   // Set before the device's thread starts.
   std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
   std::chrono::system_clock::time_point beganAt = std::chrono::system_clock::now();
@@ -78,19 +93,106 @@ struct Progress {
   int running = 0;
 };
 
+// The real interpreter, watched.
+void MakeClient(Session& session) {
+  auto console = std::make_unique<ConsoleTracker>(std::make_unique<ConsoleCommand>(MakeRealClock()));
+  session.console = console.get();
+  session.adb = std::make_unique<AdbClient>(std::move(console), MakeRealClock());
+}
+
 // A client over the recording console and the clock that does not wait. The server start
 // only sets adb's names here: the console runs nothing, and its lines are not shown, since a
-// dry run starts no server.
-std::unique_ptr<AdbClient> MakeDryRunClient(const std::string& adbPath, const std::string& address,
-                                            RunDisplay& display, int device) {
-  auto console = std::make_unique<RecordingConsole>();
-  RecordingConsole* lines = console.get();
-  auto adb = std::make_unique<AdbClient>(std::move(console), std::make_shared<CountingClock>(false));
-  adb->StartServer(adbPath);
-  adb->SetDeviceAddress(address);
+// dry run starts no server. The tracker refuses the same lines as in a real run, so that the
+// dry run shows what would be sent.
+void MakeDryRunClient(Session& session, const std::string& adbPath, RunDisplay& display, int device) {
+  auto recording = std::make_unique<RecordingConsole>();
+  RecordingConsole* lines = recording.get();
+  auto console = std::make_unique<ConsoleTracker>(std::move(recording));
+  session.console = console.get();
+  session.adb = std::make_unique<AdbClient>(std::move(console), std::make_shared<CountingClock>(false));
+  session.adb->StartServer(adbPath);
+  session.adb->SetDeviceAddress(session.address);
   lines->ClearLines();
   lines->SetObserver([&display, device](const std::string& line) { display.ConsoleLine(device, line); });
-  return adb;
+}
+
+// What every device's run shares.
+struct RunContext {
+  const RunOptions& options;
+  const std::vector<std::string>& lines;  // the script's lines, as the runner splits them
+  bool several;
+  SharedAdbStart& serverStart;
+  StopFlag& stop;
+  RunDisplay& display;
+};
+
+// Ends the line as failed for a reason of the runner's own, told at once on standard error.
+bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason) {
+  ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + reason);
+  s.reason = std::move(reason);
+  return false;
+}
+
+// One line with the runner's checks around the interpreter: a line that holds a NUL byte, or
+// (with --strict) names no command, fails before anything is sent; a line whose console
+// command the interpreter could not take fails when that command is refused.
+bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, int number) {
+  if (line.find('\0') != std::string_view::npos) {
+    return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行");
+  }
+  if (ctx.options.strict) {
+    if (const std::optional<std::string> name = UnknownCommandName(line)) {
+      return FailLine(s, ctx, number,
+                      (name->empty() ? std::string("“(”前没有命令名") : "“" + *name + "”不是已知的命令") +
+                          "（--strict）");
+    }
+  }
+  s.console->SetScriptLine(number);
+  std::string callFormat;
+  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, &ctx.stop);
+  const ConsoleTracker::Refused refused = s.console->TakeRefused();
+  if (refused.refused && !ctx.stop.load()) {
+    return FailLine(s, ctx, number,
+                    "写给控制台的命令有 " + std::to_string(refused.characters) + " 个字符，超过控制台每行最多 " +
+                        std::to_string(kConsoleLineLimit) + " 个字符的限制（Windows 的 cmd 读不下更长的行），未发送");
+  }
+  return ok;
+}
+
+// Waits until the device's console has carried out every line the run wrote: a slow device
+// may still hold most of the script when the last line has been written. False after a stop.
+bool WaitForConsole(Session& s, const RunContext& ctx) {
+  const ConsoleTracker::Drained drained =
+      s.console->Drain(std::chrono::milliseconds(ctx.options.commandTimeoutMs), ctx.stop);
+  switch (drained.end) {
+    case ConsoleTracker::Drained::End::kStopped:
+      return false;
+    case ConsoleTracker::Drained::End::kDone:
+    case ConsoleTracker::Drained::End::kConsoleEnded:  // nothing more will run there
+      return true;
+    case ConsoleTracker::Drained::End::kTimedOut:
+      break;
+  }
+  const int number = drained.scriptLine;
+  const std::string line = "第" + std::to_string(number) + "行代码";
+  const std::string where = number == 0        ? "仍在执行连接的命令"
+                            : drained.lineStarted ? "仍在执行" + line + "的命令"
+                                                  : "仍在执行连接的命令，" + line + "的命令尚未开始";
+  const std::string seconds = std::to_string((drained.allowed.count() + 999) / 1000);
+  s.consoleUnfinished = true;
+  std::string reason = "控制台在 " + seconds + " 秒内未执行完写入的命令：" + where + "，共有 " +
+                       std::to_string(drained.notStarted) + " 条命令未开始";
+  if (s.outcome.end == RunOutcome::End::kCompleted) {
+    s.outcome.end = RunOutcome::End::kFailed;
+    s.outcome.lineNumber = number;
+    s.outcome.lineText = number > 0 && static_cast<size_t>(number) <= ctx.lines.size()
+                             ? ctx.lines[static_cast<size_t>(number) - 1]
+                             : std::string();
+    if (number > 0) s.reporter.AppendOutput("**错误：" + std::to_string(number) + "行代码运行出错");
+  }
+  ctx.display.Warning("错误：" + s.address + "：" + reason);
+  s.reason += (s.reason.empty() ? "" : "；") + reason;
+  return true;
 }
 
 // Pulled screenshots and dumps land in the temporary folder; where nothing can be written
@@ -103,10 +205,24 @@ std::string TempFolderTrouble() {
   return writable ? std::string() : "（临时文件夹 " + folder + " 无法写入，磁盘可能已满）";
 }
 
-void RunDevice(Session& session, const std::string& script, const RunOptions& options,
-               bool several, SharedAdbStart& serverStart, StopFlag& stop, RunDisplay& display) {
+// How long the screenshot asked for may take. The client waits 3 s for a capture, which a slow
+// device needs several times over (the copy alone is a handful of exchanges with the device,
+// each as slow as a tap): the wait grows with the slowest console line seen, up to what two
+// lines (the capture and the copy) may take at most. A device that is quick but whose copy
+// never comes (a full disk) still costs only the client's 3 s.
+int ScreenshotTimeoutMs(Session& s, const RunOptions& options) {
+  constexpr long long kClientCaptureMs = 3000;
+  constexpr long long kLinesPerCapture = 10;
+  const long long slowest = s.console->LongestLine().count();
+  return static_cast<int>(std::clamp(kLinesPerCapture * slowest, kClientCaptureMs,
+                                     std::max(kClientCaptureMs, 2LL * options.commandTimeoutMs)));
+}
+
+void RunDevice(Session& session, const std::string& script, const RunContext& ctx) {
+  const RunOptions& options = ctx.options;
+  StopFlag& stop = ctx.stop;
   if (!options.dryRun) {
-    if (!serverStart.Start(*session.adb, session.reporter)) {
+    if (!ctx.serverStart.Start(*session.adb, session.reporter)) {
       session.state = Session::State::kAdbFailed;
       return;
     }
@@ -123,20 +239,48 @@ void RunDevice(Session& session, const std::string& script, const RunOptions& op
     session.state = Session::State::kStopped;
     return;
   }
-  ScriptRun run = RunScriptCommand(*session.adb, session.reporter, script, &stop);
-  session.outcome = run.Join();
-  if (session.outcome.end == RunOutcome::End::kStopped) {
+  // The run command's steps, with the wait for the console before the END line; an
+  // interrupted run ends where it stood, without the END line of a finished one.
+  session.reporter.AppendOutput("START：开始执行代码");
+  session.outcome = RunScript(*session.adb, session.reporter, script, &stop,
+                              [&](std::string_view line, int number) {
+                                return RunCheckedLine(session, ctx, line, number);
+                              });
+  session.console->SetScriptLine(0);  // what is written from here on belongs to no script line
+  if (session.outcome.end == RunOutcome::End::kStopped ||
+      (!options.dryRun && !WaitForConsole(session, ctx))) {
     session.state = Session::State::kStopped;
     return;
   }
   session.state = Session::State::kRan;
-  if (options.screenshot.empty()) return;
-  const std::string path = ScreenshotPathFor(options.screenshot, session.address, several);
+  session.reporter.AppendOutput("END：代码执行完毕");
+  const std::string path =
+      options.screenshot.empty() ? std::string() : ScreenshotPathFor(options.screenshot, session.address, ctx.several);
+  if (session.consoleUnfinished) {
+    // A capture now would only queue behind the lines still waiting.
+    if (!path.empty()) ctx.display.Warning("警告：" + session.address + " 的控制台未执行完，未截图，未写入 " + path);
+    return;
+  }
+  if (!path.empty()) session.reporter.SetCaptureTimeout(ScreenshotTimeoutMs(session, options));
+  session.reporter.RefreshThumbnail(*session.adb);
+  if (path.empty()) return;
   const std::string picture = session.reporter.Picture();
   if (picture.empty()) {
-    display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path + TempFolderTrouble());
+    ctx.display.Warning("警告：" + session.address + " 的截图为空，未写入 " + path + TempFolderTrouble());
   } else if (!WriteWholeFile(path, picture)) {
-    display.Warning("警告：无法写入截图文件 " + path);
+    ctx.display.Warning("警告：无法写入截图文件 " + path);
+  }
+}
+
+// A name that is no command passes in silence, as the interpreter has it; said once, before
+// the run, with the line's number.
+void TellAboutUnknownCommands(const std::string& script, bool strict, RunDisplay& display) {
+  for (const UnknownCommand& unknown : FindUnknownCommands(script)) {
+    const std::string what = unknown.name.empty() ? "在“(”前没有命令名"
+                                                  : "的“" + unknown.name + "”不是已知的命令";
+    display.Warning("警告：第" + std::to_string(unknown.lineNumber) + "行" + what +
+                    (strict ? "：运行到该行时出错（--strict）"
+                            : "：该行什么也不做就通过（加 --strict 使这样的行出错）"));
   }
 }
 
@@ -158,6 +302,16 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
   }
 }
 
+// "第N行代码运行出错：" and the line, and the runner's reason where it has one.
+std::string FailureMessage(const Session& s) {
+  // A console still busy with the connection has no script line to name.
+  if (s.outcome.lineNumber == 0) return "控制台未执行完（" + s.reason + "）";
+  std::string message = "第" + std::to_string(s.outcome.lineNumber) + "行代码运行出错：" +
+                        QuotedLine(s.outcome.lineText);
+  if (!s.reason.empty()) message += "（" + s.reason + "）";
+  return message;
+}
+
 int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& adbPath,
               RunDisplay& display) {
   int exitCode = 0;
@@ -175,8 +329,7 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::
       case Session::State::kRan:
         if (s->outcome.end == RunOutcome::End::kFailed) {
           if (exitCode == 0) exitCode = 1;
-          notes.push_back(s->address + "：第" + std::to_string(s->outcome.lineNumber) +
-                          "行代码运行出错：" + s->outcome.lineText);
+          notes.push_back(s->address + "：" + FailureMessage(*s));
         }
         break;
       case Session::State::kPending:
@@ -196,12 +349,14 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::
   return exitCode;
 }
 
+std::string StoppedText() { return "已中断（" + StopName() + "）"; }
+
 void SummarizeStop(const std::vector<std::shared_ptr<Session>>& sessions, RunDisplay& display) {
-  std::string text = "已中断（Ctrl-C）：所有运行已结束，ADB服务仍在运行。";
+  std::string text = StoppedText() + "：所有运行已结束，ADB服务仍在运行。";
   for (const auto& s : sessions) {
     if (s->state == Session::State::kStopped && s->outcome.lineNumber > 0) {
       text += "\n  " + s->address + "：停在第" + std::to_string(s->outcome.lineNumber) +
-              "行：" + s->outcome.lineText;
+              "行：" + QuotedLine(s->outcome.lineText);
     } else if (s->state == Session::State::kPending || s->state == Session::State::kStopped) {
       text += "\n  " + s->address + "：未运行完";
     }
@@ -227,7 +382,7 @@ JUnitSuite SuiteOf(const Session& s, bool finished, const RunOptions& options,
   using Result = JUnitSuite::Result;
   if (!finished) {
     suite.result = Result::kSkipped;
-    suite.message = "已中断（Ctrl-C）：未运行完";
+    suite.message = StoppedText() + "：未运行完";
     return suite;
   }
   switch (s.state) {
@@ -247,16 +402,17 @@ JUnitSuite SuiteOf(const Session& s, bool finished, const RunOptions& options,
       if (s.outcome.end == RunOutcome::End::kFailed) {
         const std::string number = std::to_string(s.outcome.lineNumber);
         suite.result = Result::kFailed;
-        suite.type = "line";
-        suite.message = "第" + number + "行代码运行出错：" + s.outcome.lineText;
-        suite.detail = options.script + ":" + number + ": " + s.outcome.lineText;
+        suite.type = s.consoleUnfinished ? "console" : "line";
+        suite.message = FailureMessage(s);
+        suite.detail = options.script + ":" + number + ": " + QuotedLine(s.outcome.lineText, 1000);
+        if (!s.reason.empty()) suite.detail += "\n" + s.reason;
       }
       break;
     case Session::State::kStopped:
       suite.result = Result::kSkipped;
-      suite.message = "已中断（Ctrl-C）";
+      suite.message = StoppedText();
       if (s.outcome.lineNumber > 0) {
-        suite.message += "：停在第" + std::to_string(s.outcome.lineNumber) + "行：" + s.outcome.lineText;
+        suite.message += "：停在第" + std::to_string(s.outcome.lineNumber) + "行：" + QuotedLine(s.outcome.lineText);
       }
       break;
     case Session::State::kPending:
@@ -314,23 +470,29 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   }
   const PreparedScript script = PrepareScript(ReadWholeFile(options.script));
   TellAboutScript(script, *display);
+  TellAboutUnknownCommands(script.text, options.strict, *display);
   const std::string adbPath =
       options.adbPath.empty() ? DefaultAdbPath() : AbsolutePath(options.adbPath);
 
   std::vector<std::shared_ptr<Session>> sessions;
   for (size_t i = 0; i < addresses.size(); ++i) {
     auto session = std::make_shared<Session>(*display, static_cast<int>(i), addresses[i]);
-    session->adb = options.dryRun
-                       ? MakeDryRunClient(adbPath, addresses[i], *display, static_cast<int>(i))
-                       : std::make_unique<AdbClient>();
+    if (options.dryRun) {
+      MakeDryRunClient(*session, adbPath, *display, static_cast<int>(i));
+    } else {
+      MakeClient(*session);
+    }
     sessions.push_back(std::move(session));
   }
 
   // The server is started once, by whichever device comes first; the rest wait for it and
-  // then connect and run side by side.
+  // then connect and run side by side. What the threads use is kept alive by them: a thread
+  // let go after a stop may still be inside an operation when this function returns.
   auto serverStart = std::make_shared<SharedAdbStart>(adbPath);
   auto progress = std::make_shared<Progress>();
   auto text = std::make_shared<const std::string>(script.text);
+  auto lines = std::make_shared<const std::vector<std::string>>(SplitText(script.text, "\r\n"));
+  auto options_ = std::make_shared<const RunOptions>(options);
   std::vector<std::thread> threads;
   for (const auto& s : sessions) {
     if (s->state != Session::State::kPending) continue;
@@ -340,9 +502,10 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     }
     s->began = std::chrono::steady_clock::now();
     s->beganAt = std::chrono::system_clock::now();
-    threads.emplace_back([s, text, progress, display, serverStart, options, several, &stop] {
+    threads.emplace_back([s, text, lines, progress, display, serverStart, options_, several, &stop] {
       try {
-        RunDevice(*s, *text, options, several, *serverStart, stop, *display);
+        const RunContext context{*options_, *lines, several, *serverStart, stop, *display};
+        RunDevice(*s, *text, context);
       } catch (...) {
         s->state = Session::State::kRan;
         s->outcome.end = RunOutcome::End::kFailed;
@@ -367,14 +530,20 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     lock.unlock();
     if (!ended) {
       for (std::thread& t : threads) t.detach();
-      display->Warning("已中断（Ctrl-C）：所有运行已结束，ADB服务仍在运行。");
+      // The clients are never destroyed now (the process ends under the threads' feet), so
+      // their folders of pulled files go here, as they would with the clients.
+      for (const auto& s : sessions) {
+        const std::string folder = s->adb->PullFolder();
+        if (!folder.empty()) RemoveFolder(folder);
+      }
+      display->Warning(StoppedText() + "：所有运行已结束，ADB服务仍在运行。");
       WriteReport(sessions, finished, options, SecondsSince(began), *display);
-      return {130, true};
+      return {StopExitCode(), true};
     }
     for (std::thread& t : threads) t.join();
     SummarizeStop(sessions, *display);
     WriteReport(sessions, finished, options, SecondsSince(began), *display);
-    return {130, false};
+    return {StopExitCode(), false};
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();

@@ -9,7 +9,8 @@
 namespace lingqiao {
 
 struct HeadlessResult {
-  int exitCode = 0;  // 0 all ran; 1 a line failed or a device did not connect; 2 adb; 130 stop
+  int exitCode = 0;  // 0 all ran; 1 a line failed or a device did not connect; 2 adb;
+                     // 130 Ctrl-C, 143 SIGTERM
   // After a stop some device threads were still inside an adb operation and were let go:
   // the caller must end the process without tearing anything down.
   bool threadsLeftRunning = false;

@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
       terminal.Out(lingqiao::VersionText());
       return 0;
     }
+    const std::string problem = lingqiao::CheckRunFiles(options);
+    if (!problem.empty()) {
+      terminal.Err("lingqiao-run：" + problem + "\n");
+      return 2;
+    }
     static lingqiao::StopFlag stop{false};
     lingqiao::InstallInterruptHandler(stop);
     const lingqiao::HeadlessResult result = lingqiao::RunHeadless(options, terminal, stop);

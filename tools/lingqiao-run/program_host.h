@@ -29,11 +29,21 @@ std::string AbsolutePath(const std::string& path);
 // The file exists, is not a folder and can be opened for reading.
 bool IsReadableFile(const std::string& path);
 
-// Ctrl-C (and a termination request) raises `stop` instead of ending the process; a second
-// The file exists, is not a folder and can be opened for reading.
-bool IsReadableFile(const std::string& path);
+// Why the program at `path` cannot be started (GBK), or empty text when it can be: it does
+// not exist, is a folder, or (POSIX) may not be executed.
+std::string ProgramFileProblem(const std::string& path);
 
-// Ctrl-C ends it the usual way. `stop` must live as long as the program.
+// Both paths name one existing file, however they are spelt: through links, "..", another
+// letter case where the file system ignores it, or hard links.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+// Ctrl-C (and a termination request: SIGTERM, Ctrl-Break) raises `stop` instead of ending the
+// process; a second one ends it the usual way. `stop` must live as long as the program.
 void InstallInterruptHandler(StopFlag& stop);
+
+// What raised the stop flag, as the user knows it ("Ctrl-C", "SIGTERM", "Ctrl-Break"), and
+// the exit code that tells it (130 for Ctrl-C, 143 for SIGTERM).
+std::string StopName();
+int StopExitCode();
 
 }  // namespace lingqiao

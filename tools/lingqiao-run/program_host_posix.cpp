@@ -15,8 +15,12 @@ namespace {
 
 // A signal handler can reach nothing else; the flag is lock-free, so storing to it is safe.
 std::atomic<StopFlag*> g_interruptTarget{nullptr};
+// The first signal that raised the flag.
+std::atomic<int> g_stopSignal{0};
 
-extern "C" void OnInterrupt(int) {
+extern "C" void OnInterrupt(int signal) {
+  int none = 0;
+  g_stopSignal.compare_exchange_strong(none, signal);
   if (StopFlag* stop = g_interruptTarget.load()) stop->store(true);
 }
 
@@ -52,6 +56,26 @@ bool IsReadableFile(const std::string& path) {
   close(fd);
   return regular;
 }
+
+std::string ProgramFileProblem(const std::string& path) {
+  const std::string native = GbkToNative(path);
+  struct stat st {};
+  if (stat(native.c_str(), &st) != 0) return "文件不存在";
+  if (S_ISDIR(st.st_mode)) return "这是一个文件夹";
+  if (!S_ISREG(st.st_mode)) return "不是普通文件";
+  if (access(native.c_str(), X_OK) != 0) return "没有执行权限";
+  return {};
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return stat(GbkToNative(a).c_str(), &sa) == 0 && stat(GbkToNative(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string StopName() { return g_stopSignal.load() == SIGTERM ? "SIGTERM" : "Ctrl-C"; }
+
+int StopExitCode() { return g_stopSignal.load() == SIGTERM ? 128 + SIGTERM : 128 + SIGINT; }
 
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);

@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "program_host.h"
@@ -11,13 +12,21 @@ namespace lingqiao {
 namespace {
 
 std::atomic<StopFlag*> g_interruptTarget{nullptr};
+std::atomic<bool> g_stopByBreak{false};
 
 BOOL WINAPI OnConsoleControl(DWORD event) noexcept {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   StopFlag* stop = g_interruptTarget.load();
   if (stop == nullptr) return FALSE;
-  if (stop->exchange(true)) return FALSE;  // the second Ctrl-C ends the program at once
+  if (stop->load()) return FALSE;  // the second Ctrl-C ends the program at once
+  g_stopByBreak.store(event == CTRL_BREAK_EVENT);
+  stop->store(true);
   return TRUE;
+}
+
+std::wstring Wide(const std::string& gbk) {
+  const std::u16string wide = GbkToUtf16(gbk);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Gbk(const wchar_t* wide) {
@@ -81,8 +90,7 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 bool IsReadableFile(const std::string& path) {
-  const std::u16string wide = GbkToUtf16(path);
-  const std::wstring name(wide.begin(), wide.end());
+  const std::wstring name = Wide(path);
   HANDLE h = CreateFileW(name.c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -93,6 +101,33 @@ bool IsReadableFile(const std::string& path) {
   CloseHandle(h);
   return file;
 }
+
+std::string ProgramFileProblem(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "文件不存在";
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "这是一个文件夹";
+  return {};
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  // The volume and the file's index name one file whatever path led to it.
+  auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
+  return identify(a, ia) && identify(b, ib) && ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+std::string StopName() { return g_stopByBreak.load() ? "Ctrl-Break" : "Ctrl-C"; }
+
+int StopExitCode() { return 130; }
 
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);

@@ -10,7 +10,11 @@
 namespace lingqiao {
 namespace {
 
-// Accepts "--name value" and "--name=value".
+bool StartsWithDashes(std::string_view text) { return text.size() >= 2 && text.substr(0, 2) == "--"; }
+
+// Accepts "--name value" and "--name=value". A separate value that starts with "--" is the
+// next option, forgotten value before it: "--junit --dry-run s.Wexil" must not write a report
+// named "--dry-run" and make a real run. "--junit=--dry-run" says it is meant.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
                std::string& value, bool& matched, std::string& error) {
   const std::string& arg = args[i];
@@ -19,6 +23,11 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view
     matched = true;
     if (i + 1 >= args.size()) {
       error = "选项 " + std::string(name) + " 缺少取值";
+      return false;
+    }
+    if (StartsWithDashes(args[i + 1])) {
+      error = "选项 " + std::string(name) + " 缺少取值：其后的“" + args[i + 1] +
+              "”是另一个选项（取值确实以 -- 开头时请写成 " + std::string(name) + "=" + args[i + 1] + "）";
       return false;
     }
     value = args[++i];
@@ -33,7 +42,83 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view
   return true;
 }
 
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A decimal number from 1 to `largest`, as adb and the user read it: digits only, no sign,
+// no leading zero.
+bool IsNumberUpTo(std::string_view text, long largest) {
+  if (!AllDigits(text) || text[0] == '0' || text.size() > 9) return false;
+  return std::stol(std::string(text)) <= largest;
+}
+
+// A host name or an IPv4 address: labels of letters, digits and "-", joined by dots; or an
+// IPv6 address in brackets.
+bool IsHost(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    const std::string_view inner = host.substr(1, host.size() - 2);
+    return inner.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos &&
+           inner.find(':') != std::string_view::npos;
+  }
+  if (host.empty() || host.size() > 253) return false;
+  size_t start = 0;
+  while (start <= host.size()) {
+    size_t dot = host.find('.', start);
+    if (dot == std::string_view::npos) dot = host.size();
+    const std::string_view label = host.substr(start, dot - start);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (const char c : label) {
+      const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+      if (!ok) return false;
+    }
+    start = dot + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string DeviceAddressProblem(std::string_view address) {
+  constexpr std::string_view kSerialPrefix = "emulator-";
+  constexpr long kLargestPort = 65535;
+  if (address.substr(0, kSerialPrefix.size()) == kSerialPrefix) {
+    if (IsNumberUpTo(address.substr(kSerialPrefix.size()), kLargestPort)) return {};
+    return "emulator- 之后应是 1 到 65535 之间的端口号";
+  }
+  const size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos) {
+    return "应为“主机:端口”（如 127.0.0.1:6555）或模拟器的序列号（如 emulator-5554）";
+  }
+  const std::string_view host = address.substr(0, colon);
+  const std::string_view port = address.substr(colon + 1);
+  if (!IsHost(host)) return "主机“" + std::string(host) + "”不是主机名或 IP 地址";
+  if (!IsNumberUpTo(port, kLargestPort)) {
+    return "端口“" + std::string(port) + "”应是 1 到 65535 之间的数字（不带前导 0）";
+  }
+  return {};
+}
+
+std::string CheckRunFiles(const RunOptions& options) {
+  if (!options.adbPath.empty()) {
+    const std::string problem = ProgramFileProblem(options.adbPath);
+    if (!problem.empty()) return "无法运行 --adb 给出的 ADB 程序 " + options.adbPath + "：" + problem;
+  }
+  std::vector<std::string> addresses = options.devices;
+  if (addresses.empty()) addresses.emplace_back(kDefaultEmulatorAddress);
+  if (!options.junit.empty() && SameExistingFile(options.junit, options.script)) {
+    return "--junit 的报告文件 " + options.junit + " 就是脚本文件本身，写报告会覆盖脚本";
+  }
+  if (!options.screenshot.empty()) {
+    for (const std::string& address : addresses) {
+      const std::string path = ScreenshotPathFor(options.screenshot, address, addresses.size() > 1);
+      if (SameExistingFile(path, options.script)) {
+        return "--screenshot 的截图文件 " + path + " 就是脚本文件本身，写截图会覆盖脚本";
+      }
+    }
+  }
+  return {};
+}
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
                      std::string& error) {
@@ -62,12 +147,21 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.dryRun = true;
       continue;
     }
+    if (arg == "--strict") {
+      options.strict = true;
+      continue;
+    }
     std::string value;
     bool matched = false;
     if (!TakeValue(args, i, "--device", value, matched, error)) return false;
     if (matched) {
       if (value.empty()) {
         error = "选项 --device 的地址为空";
+        return false;
+      }
+      const std::string problem = DeviceAddressProblem(value);
+      if (!problem.empty()) {
+        error = "设备地址 " + value + " 不可用：" + problem;
         return false;
       }
       if (std::find(options.devices.begin(), options.devices.end(), value) !=
@@ -106,6 +200,15 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
         return false;
       }
       options.junit = value;
+      continue;
+    }
+    if (!TakeValue(args, i, "--command-timeout", value, matched, error)) return false;
+    if (matched) {
+      if (!IsNumberUpTo(value, 3600000)) {
+        error = "选项 --command-timeout 的取值应是 1 到 3600000 之间的毫秒数：" + value;
+        return false;
+      }
+      options.commandTimeoutMs = std::stoi(value);
       continue;
     }
     error = "未知选项：" + arg;
@@ -147,7 +250,8 @@ std::string UsageText() {
          "  --device 地址      在这个地址的模拟器上运行，默认 127.0.0.1:6555（天天模拟器）。\n"
          "                     可重复给出，在多个模拟器上同时运行同一个脚本：每个模拟器有自己的\n"
          "                     adb 客户端和控制台；ADB 服务只开启一次，连接与运行并行。\n"
-         "                     连接不上的模拟器照常报告并跳过。\n"
+         "                     连接不上的模拟器照常报告并跳过。地址写作“主机:端口”（端口 1 到\n"
+         "                     65535）或模拟器的序列号（如 emulator-5554），其他写法是选项错误。\n"
          "  --adb 路径         使用的 adb，默认为本程序所在文件夹" + sep + "Orvane" + sep + adbName + "。\n"
          "                     文件名必须是 " + adbName + "：有些命令行写的是固定的 adb。\n"
          "  --screenshot 文件  把运行结束时的截图保存为 PNG 文件。多个模拟器时，文件名主干后加\n"
@@ -161,12 +265,24 @@ std::string UsageText() {
          "  --dry-run          试运行：不启动任何进程，不开启 ADB 服务，不连接；用记录控制台代替\n"
          "                     设备，延时不真的等待。每一行写入控制台的命令都以“> ”开头打印出来。\n"
          "                     其余与真实运行相同，所以“点击屏幕文本”会失败，如同屏幕上没有该文本。\n"
+         "  --strict           命令名不是十二条命令之一的行（如把“屏幕点击”误写成“屏幕点机”）算作\n"
+         "                     出错；不加此选项时这样的行与主窗口一样什么也不做就通过，只在标准\n"
+         "                     错误上给出带行号的警告。\n"
+         "  --command-timeout 毫秒\n"
+         "                     运行结束时（写 END 行和截图之前）要等模拟器的控制台执行完写入的\n"
+         "                     每一条命令：尚未执行完的命令每条最多等这么久，默认 30000。到时仍未\n"
+         "                     执行完的模拟器算作出错，小结中写明控制台停在哪一行。\n"
          "  --help             显示本说明。\n"
          "  --version          显示版本号。\n"
          "\n"
+         "取值以 -- 开头的选项须写成“--选项=取值”，否则当作缺少取值。--adb 给出的程序不存在\n"
+         "或无法执行、报告或截图文件就是脚本文件本身时，什么也不启动，退出码为 2。\n"
+         "\n"
          "脚本文件：按 GBK 读取。若文件是含非 ASCII 字符的合法 UTF-8（有无字节顺序标记均可），\n"
          "先转换为 GBK，并在标准错误上说明：按 GBK 读取时命令名都对不上，每一行都会无声通过。\n"
-         "只用 LF 换行的文件与主窗口一样当作一行执行，并给出警告。\n"
+         "只用 LF 换行的文件与主窗口一样当作一行执行，并给出警告。含有 NUL 字节的行，以及写给\n"
+         "控制台的命令超过 8191 个字符（Windows 的 cmd 每行最多读这么多）的行，算作出错，\n"
+         "不发送给设备。\n"
          "\n"
          "输出：输出框的每一行按发生顺序写到标准输出，使用终端的编码；多个模拟器时每行前加\n"
          "“[地址] ”。在终端上，每个模拟器有一行实时的运行状态；否则每个运行状态写成一行，\n"
@@ -175,9 +291,10 @@ std::string UsageText() {
          "\n"
          "退出码：\n"
          "  0    每个模拟器都已连接，并执行完了每一行\n"
-         "  1    有一行出错，或有模拟器连接不上（最后的小结列出每个这样的模拟器和行）\n"
+         "  1    有一行出错，有模拟器连接不上，或控制台未执行完（最后的小结列出每个这样的模拟器和行）\n"
          "  2    选项有误、脚本文件无法读取，或 adb 无法开启\n"
-         "  130  按了 Ctrl-C：立即结束所有运行（ADB 服务继续运行）\n";
+         "  130  按了 Ctrl-C：立即结束所有运行（ADB 服务继续运行），不写 END 行，删除临时文件夹\n"
+         "  143  收到 SIGTERM：与 Ctrl-C 相同\n";
 }
 
 }  // namespace lingqiao

@@ -1,0 +1,151 @@
+#include "console_tracker.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "device/console_text.h"
+#include "text/encoding.h"
+
+namespace lingqiao {
+namespace {
+
+// Output not matched yet is kept up to this much: enough for the echo of the longest line the
+// interpreter takes (8,191 characters, three bytes each in UTF-8) and the prompt before it.
+constexpr size_t kKeptOutput = 64 * 1024;
+constexpr auto kDrainPoll = std::chrono::milliseconds(20);
+
+void KeepTail(std::string& text, size_t size) {
+  if (text.size() > size) text.erase(0, text.size() - size);
+}
+
+}  // namespace
+
+ConsoleTracker::ConsoleTracker(std::unique_ptr<Console> inner) : inner_(std::move(inner)) {}
+
+bool ConsoleTracker::Write(std::string_view line) {
+  if (!FitsConsoleLine(line)) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!refused_.refused) {
+      refused_ = {true, ConsoleLineLength(line), line.find('\0') != std::string_view::npos};
+    }
+    return false;
+  }
+  const bool written = inner_->Write(line);
+  if (written) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued_.push_back({GbkToNative(line), scriptLine_});
+  }
+  return written;
+}
+
+std::string ConsoleTracker::Read(int pauseMs) {
+  std::string output = inner_->Read(pauseMs);
+  std::lock_guard<std::mutex> lock(mutex_);
+  Follow(output);
+  return output;
+}
+
+bool ConsoleTracker::IsRunning() { return inner_->IsRunning(); }
+
+bool ConsoleTracker::Restart() {
+  const bool restarted = inner_->Restart();
+  // What the old interpreter held is gone with it.
+  std::lock_guard<std::mutex> lock(mutex_);
+  queued_.clear();
+  seen_.clear();
+  return restarted;
+}
+
+void ConsoleTracker::SetScriptLine(int number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  scriptLine_ = number;
+}
+
+ConsoleTracker::Refused ConsoleTracker::TakeRefused() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Refused refused = refused_;
+  refused_ = {};
+  return refused;
+}
+
+// The interpreter prints its prompt, ending in ">", then echoes the line it is about to carry
+// out. A line whose echo never comes (the script turned echo off) stays queued, which only
+// makes the final wait allow more time.
+void ConsoleTracker::Follow(std::string_view output) {
+  const auto now = std::chrono::steady_clock::now();
+  // A line has ended when the next one starts, or when the prompt waits for more input.
+  auto lineEnded = [&] {
+    if (lineUnderWay_) longestLine_ = std::max(longestLine_, now - lineStarted_);
+    lineUnderWay_ = false;
+  };
+  seen_.append(output);
+  while (!queued_.empty()) {
+    const std::string echo = ">" + queued_.front().echo + "\r\n";
+    const size_t at = seen_.find(echo);
+    if (at == std::string::npos) break;
+    lineEnded();
+    runningLine_ = queued_.front().scriptLine;
+    lineUnderWay_ = true;
+    lineStarted_ = now;
+    queued_.pop_front();
+    seen_.erase(0, at + echo.size());
+  }
+  if (!seen_.empty() && seen_.back() == '>') lineEnded();
+  KeepTail(seen_, kKeptOutput);
+}
+
+std::chrono::milliseconds ConsoleTracker::LongestLine() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(longestLine_);
+}
+
+ConsoleTracker::Drained ConsoleTracker::Drain(std::chrono::milliseconds perLine, const StopFlag& stop) {
+  Read();
+  Drained result;
+  size_t queued = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queued = queued_.size();
+  }
+  // The lines not started yet, and the one under way.
+  result.allowed = perLine * static_cast<long long>(queued + 1);
+  const auto began = std::chrono::steady_clock::now();
+  const std::string marker = "lingqiao-drain-" + std::to_string(++drains_) + "-" +
+                             std::to_string(began.time_since_epoch().count());
+  if (!inner_->Write("echo " + marker)) {
+    result.end = Drained::End::kConsoleEnded;
+    return result;
+  }
+  // The marker's own output line, not the echo of the command (which has "echo " before it).
+  const std::string wanted = "\n" + marker + "\r\n";
+  std::string output = "\n";
+  for (;;) {
+    const std::string piece = Read();
+    output += piece;
+    if (output.find(wanted) != std::string::npos) return result;
+    KeepTail(output, kKeptOutput);
+    if (stop.load()) {
+      result.end = Drained::End::kStopped;
+      return result;
+    }
+    if (!inner_->IsRunning()) {
+      result.end = Drained::End::kConsoleEnded;
+      return result;
+    }
+    if (std::chrono::steady_clock::now() - began >= result.allowed) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      result.end = Drained::End::kTimedOut;
+      result.notStarted = queued_.size();
+      if (runningLine_ > 0) {
+        result.scriptLine = runningLine_;
+        result.lineStarted = true;
+      } else if (!queued_.empty()) {
+        result.scriptLine = queued_.front().scriptLine;
+      }
+      return result;
+    }
+    std::this_thread::sleep_for(kDrainPoll);
+  }
+}
+
+}  // namespace lingqiao
