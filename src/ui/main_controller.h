@@ -81,10 +81,13 @@ class MainController {
   bool IsScriptSaved();
   void NewScript();
   void OpenScript();
-  void SaveScript();
+  // True when the text was written to its file.
+  bool SaveScript();
   // A double-click on the library list.
   void OpenLibraryScript();
   std::string CurrentScriptPath() const;
+  // The editor's text has left or come back to its saved state: the file panel follows.
+  void OnEditorModifiedChanged();
 
   // --- Thumbnail (client coordinates of the picture box) ---
   void OnThumbnailMouseMove(int x, int y);
@@ -122,6 +125,7 @@ class MainController {
   // Starts a detached worker over the shared state; false when no thread could be had.
   bool StartWorker(std::function<void(Shared&)> body);
   static void RunStartup(Shared& shared, AdbClient& adb);
+  static void Connect(Shared& shared, AdbClient& adb, const std::string& address);
   static void AddLibraryName(Shared& shared, const std::string& name);
   std::string ScriptFolder() const;
   void FillCommandTree();
@@ -129,6 +133,11 @@ class MainController {
   void SetEditorText(const std::string& gbk);
   void InsertEditorText(const std::string& gbk);
   void LoadScriptFile(const std::string& path);
+  // Status panel 2: "当前脚本：" + the file's name ("新脚本" without one), "*" while the text
+  // has changed since it was loaded or saved.
+  void ShowFileState();
+  // The editor's text as it now is counts as saved.
+  void MarkEditorSaved();
   void NoteSavedInLibrary(const std::string& path);
   std::string DevicePointText(int x, int y) const;
 

@@ -214,9 +214,10 @@ void MainWindow::CreateOutputPanel() {
   outputTabs_.PutOnPage(outputPage, output_);
   outputTabs_.PutOnPage(hintPage, hint_);
   outputTabs_.SelectPage(outputPage);
-  status_.Create(handle(), {0, 587, 834, 20}, kStatusId, 2, kStatusPanelWidth);
+  status_.Create(handle(), {0, 587, 834, 20}, kStatusId, 3, kStatusPanelWidth);
   status_.SetPanelText(0, "软件提示：");
   status_.SetPanelText(1, "运行状态：");
+  status_.SetPanelText(2, "当前脚本：");
 }
 
 void MainWindow::ConnectEvents() {
@@ -236,6 +237,7 @@ void MainWindow::ConnectEvents() {
   commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
   scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };
   editor_.onLeftButtonReleased = [&c] { c.ShowCallFormatForCaretLine(); };
+  editor_.onModifiedChanged = [&c] { c.OnEditorModifiedChanged(); };
 }
 
 HMENU MainWindow::CreateMenuBar() const {

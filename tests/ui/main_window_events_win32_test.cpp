@@ -13,21 +13,6 @@
 namespace lingqiao::ui::testing {
 namespace {
 
-// Mouse input as the user gives it: moves and presses at points of the window's client area.
-void MouseAt(HWND w, int x, int y, DWORD buttons) {
-  POINT p = {x, y};
-  ClientToScreen(w, &p);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((p.x * 65535 + width / 2) / (width - 1));
-  input.mi.dy = static_cast<LONG>((p.y * 65535 + height / 2) / (height - 1));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-  SendInput(1, &input, sizeof input);
-  Pump(60);
-}
-
 COLORREF PixelOf(HWND w, int x, int y) {
   RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   HDC dc = GetDC(w);
@@ -117,7 +102,7 @@ TEST_F(MainWindowTest, TreeEditorAndLibraryReachTheController) {
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   SendMessageW(tree, WM_LBUTTONUP, 0, at);
   Pump(50);
-  EXPECT_EQ(EditorText(), L"\r\n延时()");
+  EXPECT_EQ(EditorText(), L"延时()");  // the empty editor's one empty line takes it
   EXPECT_EQ(GetFocus(), Control(kEditorId));
 
   // Releasing the mouse in the editor shows the caret line's call format.
