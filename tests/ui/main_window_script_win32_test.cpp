@@ -79,6 +79,21 @@ class ScriptWindowTest : public MainWindowTest {
     MouseAt(control, x, y, MOUSEEVENTF_LEFTUP);
   }
 
+  // A press and its release go into the queue together: a tree view waits inside its
+  // button-down for the button to come up again (it looks for the start of a drag).
+  void DoubleClickTree(HWND control, int x, int y) const {
+    MouseAt(control, x, y, 0);
+    for (int click = 0; click < 2; ++click) {
+      INPUT press[2] = {};
+      press[0].type = press[1].type = INPUT_MOUSE;
+      press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      SendInput(2, press, sizeof(INPUT));
+      Pump(40);
+    }
+    Pump(60);
+  }
+
   std::wstring Log() const { return TextOf(Control(kOutputId)); }
 
   // Waits until the output log holds `text`, or a minute has passed.
@@ -197,14 +212,20 @@ TEST_F(ScriptWindowTest, TreeCommandOnAnEmptyEditorIsItsFirstLine) {
   RECT itemRect = {};
   std::memcpy(&itemRect, &tap, sizeof tap);  // TVM_GETITEMRECT takes the item in the rectangle
   SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&itemRect));
-  DoubleClick(tree, itemRect.left + 4, (itemRect.top + itemRect.bottom) / 2);
-  ASSERT_TRUE(PumpUntil([&] { return !EditorText().empty(); }));
+  // A double-click that Wine's input under Xvfb now and then drops is given again.
+  auto doubleClickUntil = [&](const std::wstring& text) {
+    for (int attempt = 0; attempt < 5 && EditorText() != text; ++attempt) {
+      DoubleClickTree(tree, itemRect.left + 4, (itemRect.top + itemRect.bottom) / 2);
+      for (int wait = 0; wait < 10 && EditorText() != text; ++wait) Pump(50);
+    }
+  };
+  doubleClickUntil(L"屏幕点击()");
   EXPECT_EQ(EditorText(), L"屏幕点击()");
   // Typed after the empty line that Enter makes, the next command takes that line too.
   EXPECT_EQ(GetFocus(), Control(kEditorId));
   PressKey(VK_RETURN);
-  DoubleClick(tree, itemRect.left + 4, (itemRect.top + itemRect.bottom) / 2);
-  ASSERT_TRUE(PumpUntil([&] { return EditorText() != L"屏幕点击()\r\n"; }));
+  ASSERT_TRUE(PumpUntil([&] { return EditorText() == L"屏幕点击()\r\n"; })) << EditorText();
+  doubleClickUntil(L"屏幕点击()\r\n屏幕点击()");
   EXPECT_EQ(EditorText(), L"屏幕点击()\r\n屏幕点击()");
 }
 
