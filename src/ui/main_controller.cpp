@@ -266,22 +266,25 @@ void MainController::RunScriptCommand() {
   std::string text = EditorText();
   AppendOutput("START：开始执行代码");
   const bool started = StartWorker([adb = shared_->adb, text = std::move(text)](Shared& shared) {
-    BusyFlag busy(shared.running);
-    std::lock_guard<std::mutex> lock(shared.deviceMutex);
-    const RunOutcome outcome =
-        RunScript(*adb, shared.reporter, text, &shared.stop, shared.connected);
-    // The run-state panel tells how the run ended: a failed or stopped run leaves no progress
-    // text there that reads like a success.
-    if (outcome.end == RunOutcome::End::kStopped) {
-      shared.reporter.AppendOutput("脚本已停止");
-      shared.reporter.ShowRunState("脚本已停止于第" + std::to_string(outcome.lineNumber) + "行");
-    } else if (outcome.end == RunOutcome::End::kFailed) {
-      shared.reporter.ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
+    {
+      BusyFlag busy(shared.running);
+      std::lock_guard<std::mutex> lock(shared.deviceMutex);
+      const RunOutcome outcome =
+          RunScript(*adb, shared.reporter, text, &shared.stop, shared.connected);
+      // The run-state panel tells how the run ended: a failed or stopped run leaves no
+      // progress text there that reads like a success.
+      if (outcome.end == RunOutcome::End::kStopped) {
+        shared.reporter.AppendOutput("脚本已停止");
+        shared.reporter.ShowRunState("脚本已停止于第" + std::to_string(outcome.lineNumber) + "行");
+      } else if (outcome.end == RunOutcome::End::kFailed) {
+        shared.reporter.ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
+      }
+      shared.reporter.AppendOutput("END：代码执行完毕");
+      // A stopped run ends at once, without the capture's wait.
+      if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
     }
-    shared.reporter.AppendOutput("END：代码执行完毕");
+    // Once a new run may start, the hint that one was going goes.
     shared.reporter.EndBusyHint(kRunningHint);
-    // A stopped run ends at once, without the capture's wait.
-    if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
   });
   if (!started) shared_->running = false;
 }

@@ -103,7 +103,9 @@ class MainController {
   void ShowHintText(const std::string& text);
 
   // --- Run ---
-  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行".
+  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行",
+  // which the run's end takes away again. Without a connected emulator the run fails at its
+  // first line. The run-state panel ends with how the run ended.
   void RunScriptCommand();
   // Ends the run under way before its next line (or inside a wait).
   void StopScriptCommand();
