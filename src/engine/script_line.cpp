@@ -120,6 +120,23 @@ bool Perform(AdbClient& adb, int command, const std::string& args, const StopFla
 
 const std::array<ScriptCommand, 12>& ScriptCommands() { return kCommands; }
 
+std::string LineFailureReason(const LineFailure& failure) {
+  using Kind = LineFailure::Kind;
+  switch (failure.kind) {
+    case Kind::kNone: return {};
+    case Kind::kEmptyLine: return "原因：这一行是空行（脚本中间不能有空行）";
+    case Kind::kNotACommand: return "原因：这一行不是“命令名(参数)”的格式";
+    case Kind::kArguments: {
+      const std::string_view format = failure.callFormat;
+      return "原因：参数的格式不对，" + std::string(format.substr(0, format.find("\r\n")));
+    }
+    case Kind::kTextNotOnScreen: return "原因：屏幕上没有找到文本：" + failure.text;
+    case Kind::kNoDevice: return "原因：没有连接模拟器，请先连接（重新连接）";
+    case Kind::kOther: return "原因：" + failure.text;
+  }
+  return {};
+}
+
 void WaitScriptDelay(AdbClient& adb, int ms, const StopFlag* stop) {
   Clock& clock = adb.GetClock();
   ms = std::max(ms, 0);
@@ -135,14 +152,20 @@ void WaitScriptDelay(AdbClient& adb, int ms, const StopFlag* stop) {
 }
 
 bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
-                       bool describe, const StopFlag* stop) {
+                       bool describe, const StopFlag* stop, LineFailure* failure) {
+  LineFailure ignored;
+  LineFailure& why = failure != nullptr ? *failure : ignored;
+  why = {};
   std::string name;
   std::string args;
   {
     // One object per line, released before any device work begins.
     RegexObject regex;
     regex.Execute(kLinePattern, line);
-    if (regex.SubMatchCount() != 2) return false;
+    if (regex.SubMatchCount() != 2) {
+      why.kind = line.empty() ? LineFailure::Kind::kEmptyLine : LineFailure::Kind::kNotACommand;
+      return false;
+    }
     name = regex.SubMatchText(1, 1);
     args = regex.SubMatchText(1, 2);
   }
@@ -153,8 +176,18 @@ bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callF
     callFormat = std::string(found->callFormat);
     return false;
   }
-  if (args.empty()) return false;
-  return Perform(adb, static_cast<int>(found - kCommands.begin()), args, stop);
+  const int command = static_cast<int>(found - kCommands.begin());
+  if (!args.empty() && Perform(adb, command, args, stop)) return true;
+  // 点击屏幕文本 fails only when its text is not on the screen; the others only on their
+  // arguments' form.
+  if (command == kTapText && !args.empty()) {
+    why.kind = LineFailure::Kind::kTextNotOnScreen;
+    why.text = args;
+  } else {
+    why.kind = LineFailure::Kind::kArguments;
+    why.callFormat = found->callFormat;
+  }
+  return false;
 }
 
 }  // namespace lingqiao

@@ -14,18 +14,28 @@ bool Stopped(const StopFlag* stop) { return stop != nullptr && stop->load(); }
 }  // namespace
 
 RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                     const StopFlag* stop, const LineRunner& runLine) {
+                     const StopFlag* stop, bool deviceConnected, const LineRunner& runLine) {
   const std::vector<std::string> lines = SplitText(scriptText, "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
     std::string callFormat;
-    const bool ok = runLine ? runLine(lines[i], number)
-                            : ExecuteScriptLine(adb, lines[i], callFormat, false, stop);
+    LineFailure failure;
+    // Without a device no line runs: each would count as done while nothing reaches it.
+    bool ok = false;
+    if (!deviceConnected) {
+      failure.kind = LineFailure::Kind::kNoDevice;
+    } else if (runLine) {
+      ok = runLine(lines[i], number, failure);
+    } else {
+      ok = ExecuteScriptLine(adb, lines[i], callFormat, false, stop, &failure);
+    }
     // A stop inside a wait cuts the line short; it neither succeeded nor failed.
     if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
     if (!ok) {
       reporter.AppendOutput("**错误：" + std::to_string(number) + "行代码运行出错");
+      const std::string reason = LineFailureReason(failure);
+      if (!reason.empty()) reporter.AppendOutput(reason);
       return {RunOutcome::End::kFailed, number, lines[i]};
     }
     reporter.ShowRunState("正在执行第：" + std::to_string(number) + "行代码");
@@ -35,8 +45,8 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
 }
 
 RunOutcome RunScriptThread(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                           const StopFlag* stop) {
-  RunOutcome outcome = RunScript(adb, reporter, scriptText, stop);
+                           const StopFlag* stop, bool deviceConnected) {
+  RunOutcome outcome = RunScript(adb, reporter, scriptText, stop, deviceConnected);
   reporter.AppendOutput("END：代码执行完毕");
   if (!Stopped(stop)) reporter.RefreshThumbnail(adb);
   return outcome;

@@ -24,20 +24,23 @@ struct RunOutcome {
   std::string lineText;  // that line, GBK
 };
 
-// Carries out one line (its text and 1-based number) and tells whether it succeeded. Without
-// one, a line goes to ExecuteScriptLine in execute mode; lingqiao-run puts checks of its own
-// around that call.
-using LineRunner = std::function<bool(std::string_view line, int number)>;
+// Runs the lines and writes the progress, error and completion texts; after the error line
+// comes the line that says why (LineFailureReason). A stop ends the run before the next line
+// (or inside a wait) without any further text. Without `deviceConnected` the first line fails
+// for want of a device and nothing is sent.
+// Carries out one line (its text and 1-based number), tells whether it succeeded and, when not,
+// why. Without one, a line goes to ExecuteScriptLine in execute mode; lingqiao-run puts checks
+// of its own around that call.
+using LineRunner = std::function<bool(std::string_view line, int number, LineFailure& failure)>;
 
-// Runs the lines and writes the progress, error and completion texts. A stop ends the run
-// before the next line (or inside a wait) without any further text.
 RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                     const StopFlag* stop = nullptr, const LineRunner& runLine = nullptr);
+                     const StopFlag* stop = nullptr, bool deviceConnected = true,
+                     const LineRunner& runLine = nullptr);
 
 // The body of the run thread: RunScript, the END line, then the thumbnail refresh (left out
 // after a stop, which should end the run at once).
 RunOutcome RunScriptThread(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
-                           const StopFlag* stop = nullptr);
+                           const StopFlag* stop = nullptr, bool deviceConnected = true);
 
 // A run under way. The main window lets it go (nothing waits for a run); the headless runner
 // and the tests join it. Destroying a run that was not joined lets the thread go on.

@@ -1,6 +1,7 @@
 #include "ui/controls_win32.h"
 
 #include "ui/editor/editor_window_win32.h"
+#include "ui/editor/sci_messages.h"
 
 namespace lingqiao::ui {
 namespace {
@@ -15,6 +16,19 @@ LRESULT CALLBACK FillingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return 1;
   }
   return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// After each message the editor has handled, looks whether its text has left or come back to
+// its save point (SCI_GETMODIFY), as Scintilla's SCN_SAVEPOINTLEFT and SCN_SAVEPOINTREACHED
+// tell, and lets the box's owner know.
+LRESULT CALLBACK SavePointProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
+  const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, SavePointProc, id);
+  } else if (msg != sci::kGetModify) {
+    reinterpret_cast<EditorBox*>(data)->CheckSavePoint(DefSubclassProc(hwnd, sci::kGetModify, 0, 0) != 0);
+  }
+  return result;
 }
 
 }  // namespace
@@ -260,7 +274,17 @@ LRESULT ListView::OnNotify(const NMHDR& header) {
 }
 
 bool EditorBox::Create(HWND parent, const Place& place, int id) {
-  return Window::Create(parent, editor::kEditorClassName, L"", WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE, place, id);
+  if (!Window::Create(parent, editor::kEditorClassName, L"", WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE, place, id)) {
+    return false;
+  }
+  SetWindowSubclass(handle(), SavePointProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  return true;
+}
+
+void EditorBox::CheckSavePoint(bool modified) {
+  if (modified == modified_) return;
+  modified_ = modified;
+  if (onModifiedChanged) Guarded(onModifiedChanged);
 }
 
 LRESULT EditorBox::Send(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -119,9 +119,16 @@ class EditorBox : public Window {
   bool Create(HWND parent, const Place& place, int id);
   LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const;
   std::function<void()> onLeftButtonReleased;
+  // The text has left its save point, or come back to it (SCI_GETMODIFY changed).
+  std::function<void()> onModifiedChanged;
+  // For the box's watch over the editor's messages: the save point's state after one.
+  void CheckSavePoint(bool modified);
 
  protected:
   LRESULT OnNotify(const NMHDR& header) override;
+
+ private:
+  bool modified_ = false;
 };
 
 class Label : public Window {

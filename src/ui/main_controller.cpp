@@ -16,8 +16,32 @@ namespace lingqiao::ui {
 
 void ViewReporter::AppendOutput(const std::string& line) { view_.AppendOutputText(line + "\r\n"); }
 
+// The hint's lock is never held across a write to the window: the UI thread writes hints too.
 void ViewReporter::ShowHint(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(hintMutex_);
+    lastHint_ = text;
+  }
   view_.SetStatusText(0, "软件提示：" + text);
+}
+
+void ViewReporter::ShowBusyHint(const std::string& text) {
+  {
+    std::lock_guard<std::mutex> lock(hintMutex_);
+    if (lastHint_ != text) hintBeforeBusy_ = lastHint_;
+    lastHint_ = text;
+  }
+  view_.SetStatusText(0, "软件提示：" + text);
+}
+
+void ViewReporter::EndBusyHint(const std::string& text) {
+  std::string restored;
+  {
+    std::lock_guard<std::mutex> lock(hintMutex_);
+    if (lastHint_ != text) return;
+    lastHint_ = restored = hintBeforeBusy_;
+  }
+  view_.SetStatusText(0, "软件提示：" + restored);
 }
 
 void ViewReporter::ShowRunState(const std::string& text) {
@@ -48,6 +72,9 @@ MainController::MainController(MainView& view, std::shared_ptr<AdbClient> adb,
 MainController::~MainController() { EndLibraryWatch(); }
 
 namespace {
+
+// The hint while a run goes and the run button is pressed again; it goes with the run.
+const std::string kRunningHint = "脚本正在运行";
 
 // Clears a busy flag when the work it marks ends, however it ends.
 class BusyFlag {
@@ -109,6 +136,7 @@ void MainController::OnMainWindowCreated() {
   StartLibraryWatch();
   if (hooks_.startUpdateCheck) hooks_.startUpdateCheck();
   shared_->view.SetScriptDialogFolder(ScriptFolder());
+  ShowFileState();
 }
 
 bool MainController::RequestClose() {
@@ -154,11 +182,18 @@ void MainController::OnCommand(Command command) {
 
 // --- Start-up and connection ---
 
+// Connects under the device lock (held by the caller) and keeps the outcome for the runs: a
+// failed connection also shows in the hint panel, so that no earlier success stays there.
+void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& address) {
+  shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address);
+  if (!shared.connected) shared.reporter.ShowHint("连接失败：" + adb.GetDeviceAddress());
+}
+
 void MainController::RunStartup(Shared& shared, AdbClient& adb) {
   FollowScriptFolder(shared);
   std::lock_guard<std::mutex> lock(shared.deviceMutex);
-  StartupAdbSteps(adb, shared.reporter, shared.paths.adbPath, shared.startAttempts,
-                  kDefaultEmulatorAddress);
+  if (!StartAdb(adb, shared.reporter, shared.paths.adbPath, shared.startAttempts)) return;
+  Connect(shared, adb, std::string(kDefaultEmulatorAddress));
 }
 
 void MainController::StartupThread() {
@@ -168,7 +203,7 @@ void MainController::StartupThread() {
 void MainController::ConnectToEmulator(const std::string& address) {
   if (!shared_->adb) return;
   std::lock_guard<std::mutex> lock(shared_->deviceMutex);
-  lingqiao::ConnectToEmulator(*shared_->adb, shared_->reporter, address);
+  Connect(*shared_, *shared_->adb, address);
 }
 
 std::string EmulatorAddress(const std::string& itemText) {
@@ -189,7 +224,7 @@ void MainController::OnReconnectClicked() {
   const bool started = StartWorker([adb = shared_->adb, address](Shared& shared) {
     BusyFlag busy(shared.reconnecting);
     std::lock_guard<std::mutex> lock(shared.deviceMutex);
-    lingqiao::ConnectToEmulator(*adb, shared.reporter, address);
+    Connect(shared, *adb, address);
   });
   if (!started) shared_->reconnecting = false;
 }
@@ -223,7 +258,7 @@ void MainController::ShowRunState(const std::string& text) {
 void MainController::RunScriptCommand() {
   if (!shared_->adb) return;
   if (shared_->running.exchange(true)) {
-    ShowHint("脚本正在运行");
+    shared_->reporter.ShowBusyHint(kRunningHint);
     return;
   }
   shared_->stop = false;
@@ -231,13 +266,25 @@ void MainController::RunScriptCommand() {
   std::string text = EditorText();
   AppendOutput("START：开始执行代码");
   const bool started = StartWorker([adb = shared_->adb, text = std::move(text)](Shared& shared) {
-    BusyFlag busy(shared.running);
-    std::lock_guard<std::mutex> lock(shared.deviceMutex);
-    const RunOutcome outcome = RunScript(*adb, shared.reporter, text, &shared.stop);
-    if (outcome.end == RunOutcome::End::kStopped) shared.reporter.AppendOutput("脚本已停止");
-    shared.reporter.AppendOutput("END：代码执行完毕");
-    // A stopped run ends at once, without the capture's wait.
-    if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
+    {
+      BusyFlag busy(shared.running);
+      std::lock_guard<std::mutex> lock(shared.deviceMutex);
+      const RunOutcome outcome =
+          RunScript(*adb, shared.reporter, text, &shared.stop, shared.connected);
+      // The run-state panel tells how the run ended: a failed or stopped run leaves no
+      // progress text there that reads like a success.
+      if (outcome.end == RunOutcome::End::kStopped) {
+        shared.reporter.AppendOutput("脚本已停止");
+        shared.reporter.ShowRunState("脚本已停止于第" + std::to_string(outcome.lineNumber) + "行");
+      } else if (outcome.end == RunOutcome::End::kFailed) {
+        shared.reporter.ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
+      }
+      shared.reporter.AppendOutput("END：代码执行完毕");
+      // A stopped run ends at once, without the capture's wait.
+      if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
+    }
+    // Once a new run may start, the hint that one was going goes.
+    shared.reporter.EndBusyHint(kRunningHint);
   });
   if (!started) shared_->running = false;
 }

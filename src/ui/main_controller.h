@@ -85,10 +85,13 @@ class MainController {
   bool IsScriptSaved();
   void NewScript();
   void OpenScript();
-  void SaveScript();
+  // True when the text was written to its file.
+  bool SaveScript();
   // A double-click on the library list.
   void OpenLibraryScript();
   std::string CurrentScriptPath() const;
+  // The editor's text has left or come back to its saved state: the file panel follows.
+  void OnEditorModifiedChanged();
 
   // --- Thumbnail (client coordinates of the picture box) ---
   void OnThumbnailMouseMove(int x, int y);
@@ -104,7 +107,9 @@ class MainController {
   void ShowHintText(const std::string& text);
 
   // --- Run ---
-  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行".
+  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行",
+  // which the run's end takes away again. Without a connected emulator the run fails at its
+  // first line. The run-state panel ends with how the run ended.
   void RunScriptCommand();
   // Ends the run under way before its next line (or inside a wait).
   void StopScriptCommand();
@@ -131,12 +136,18 @@ class MainController {
   static void FollowScriptFolder(Shared& shared);
   // Ends the library's watch and waits for its worker.
   void EndLibraryWatch();
+  static void Connect(Shared& shared, AdbClient& adb, const std::string& address);
   std::string ScriptFolder() const;
   void FillCommandTree();
   std::string EditorText();
   void SetEditorText(const std::string& gbk);
   void InsertEditorText(const std::string& gbk);
   void LoadScriptFile(const std::string& path);
+  // Status panel 2: "当前脚本：" + the file's name ("新脚本" without one), "*" while the text
+  // has changed since it was loaded or saved.
+  void ShowFileState();
+  // The editor's text as it now is counts as saved.
+  void MarkEditorSaved();
   void NoteSavedInLibrary(const std::string& path);
   std::string DevicePointText(int x, int y) const;
 

@@ -139,8 +139,15 @@ void MainController::OnCommandTreeDoubleClicked() {
   const int item = shared_->view.SelectedTreeItem();
   const std::string text =
       item >= 0 && item < static_cast<int>(kTreeItems.size()) ? kTreeItems[item] : "";
-  InsertEditorText("\r\n" + text + "()");
-  shared_->view.FocusEditor();
+  // On an empty line the command takes that line; elsewhere it starts a line of its own.
+  MainView& view = shared_->view;
+  const intptr_t caret = view.SendEditor(sci::kGetCurrentPos);
+  const intptr_t line = view.SendEditor(sci::kLineFromPosition, static_cast<uintptr_t>(caret));
+  const bool onEmptyLine =
+      view.SendEditor(sci::kPositionFromLine, static_cast<uintptr_t>(line)) == caret &&
+      view.SendEditor(sci::kGetLineEndPosition, static_cast<uintptr_t>(line)) == caret;
+  InsertEditorText((onEmptyLine ? "" : "\r\n") + text + "()");
+  view.FocusEditor();
 }
 
 // --- Thumbnail ---

@@ -3,6 +3,7 @@
 
 #include "device/file_system.h"
 #include "text/encoding.h"
+#include "text/script_text.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
@@ -20,6 +21,28 @@ std::string TextBeforeZero(std::string bytes) {
   const size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);
   return bytes;
+}
+
+// The file name of a path: what follows its last separator, found by characters, since a
+// GBK character's second byte may be a backslash.
+std::string BaseName(const std::string& path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    if (path[i] == '\\' || path[i] == '/') start = i + 1;
+  }
+  return path.substr(start);
+}
+
+// The hint after loading a file that was not stored as scripts are.
+std::string ConversionHint(const DecodedScript& decoded, bool lineEndsChanged) {
+  std::string hint;
+  if (decoded.convertedFromUtf8) {
+    hint = "UTF-8编码的脚本已转为GBK，保存时写GBK";
+  } else if (decoded.hadByteOrderMark) {
+    hint = "已去掉UTF-8字节顺序标记";
+  }
+  if (lineEndsChanged) hint += std::string(hint.empty() ? "" : "；") + "换行已统一为CR LF";
+  return hint;
 }
 
 }  // namespace
@@ -55,6 +78,22 @@ void MainController::InsertEditorText(const std::string& gbk) {
   shared_->view.SendEditor(sci::kAddText, utf8.size(), reinterpret_cast<intptr_t>(utf8.data()));
 }
 
+// --- The file panel ---
+
+void MainController::ShowFileState() {
+  MainView& view = shared_->view;
+  const std::string name = currentScriptPath_.empty() ? "新脚本" : BaseName(currentScriptPath_);
+  const bool modified = view.SendEditor(sci::kGetModify) != 0;
+  view.SetStatusText(2, "当前脚本：" + name + (modified ? "*" : ""));
+}
+
+void MainController::OnEditorModifiedChanged() { ShowFileState(); }
+
+void MainController::MarkEditorSaved() {
+  shared_->view.SendEditor(sci::kSetSavePoint);
+  ShowFileState();
+}
+
 // --- Commands ---
 
 bool MainController::IsScriptSaved() {
@@ -67,22 +106,31 @@ void MainController::NewScript() {
   if (IsScriptSaved()) {
     currentScriptPath_.clear();
     view.SendEditor(sci::kClearAll);
+    MarkEditorSaved();
     return;
   }
   if (view.Ask("是否保存并且新建一个脚本？", "提示", QuestionButtons::kYesNo) != Answer::kYes) {
     return;
   }
-  SaveScript();
+  // The text goes only once it is in a file.
+  if (!SaveScript()) {
+    ShowHint("脚本没有保存，未新建");
+    return;
+  }
   currentScriptPath_.clear();
   view.SendEditor(sci::kClearAll);
+  MarkEditorSaved();
   ShowHint("新建文件成功");
 }
 
 void MainController::OpenScript() {
   MainView& view = shared_->view;
+  // A Yes means the text is wanted: if it could not be saved, nothing replaces it.
   if (!IsScriptSaved() &&
-      view.Ask("是否保存当前脚本？", "提示", QuestionButtons::kYesNo) == Answer::kYes) {
-    SaveScript();
+      view.Ask("是否保存当前脚本？", "提示", QuestionButtons::kYesNo) == Answer::kYes &&
+      !SaveScript()) {
+    ShowHint("脚本没有保存，未打开其他脚本");
+    return;
   }
   const std::string path =
       view.ChooseScriptFile(FileDialogKind::kOpen, kFilterName, kFilterPattern, kDefaultExtension);
@@ -90,24 +138,39 @@ void MainController::OpenScript() {
   LoadScriptFile(path);
 }
 
+// What is shown is what runs: a UTF-8 file is converted to GBK and every line end becomes
+// CR LF, the runner's line separator. A converted text is not the file's, so it counts as
+// unsaved until it is saved (as GBK with CR LF).
 void MainController::LoadScriptFile(const std::string& path) {
-  const std::string text = TextBeforeZero(ReadWholeFile(path));
+  const std::string bytes = TextBeforeZero(ReadWholeFile(path));
+  const DecodedScript decoded = DecodeScriptBytes(bytes);
+  bool lineEndsChanged = false;
+  const std::string text = WithCrLfLineEnds(decoded.text, &lineEndsChanged);
   shared_->view.SendEditor(sci::kClearAll);
   SetEditorText(text);
   currentScriptPath_ = path;
+  if (text == bytes) {
+    MarkEditorSaved();
+  } else {
+    ShowFileState();
+  }
+  const std::string hint = ConversionHint(decoded, lineEndsChanged);
+  if (!hint.empty()) ShowHint(hint);
 }
 
-void MainController::SaveScript() {
+bool MainController::SaveScript() {
   std::string path = currentScriptPath_;
   if (path.empty()) {
     path = shared_->view.ChooseScriptFile(FileDialogKind::kSave, kFilterName, kFilterPattern,
                                           kDefaultExtension);
-    if (path.empty()) return;
+    if (path.empty()) return false;
   }
-  if (!ReplaceFileContent(path, EditorText())) return;
+  if (!ReplaceFileContent(path, EditorText())) return false;
   ShowHint("保存成功！");
   currentScriptPath_ = path;
+  MarkEditorSaved();
   NoteSavedInLibrary(path);
+  return true;
 }
 
 void MainController::OpenLibraryScript() {

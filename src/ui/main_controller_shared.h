@@ -29,9 +29,16 @@ class ViewReporter : public Reporter {
   void ShowRunState(const std::string& text) override;
   void RefreshThumbnail(AdbClient& adb) override;
   PictureSize LastPictureSize() const;
+  // A hint that holds only while some work goes: EndBusyHint puts back the hint it covered,
+  // unless another hint has come since.
+  void ShowBusyHint(const std::string& text);
+  void EndBusyHint(const std::string& text);
 
  private:
   MainView& view_;
+  std::mutex hintMutex_;
+  std::string lastHint_;
+  std::string hintBeforeBusy_;
   mutable std::mutex pictureMutex_;
   PictureSize picture_;
 };
@@ -50,6 +57,8 @@ struct MainController::Shared {
   std::mutex deviceMutex;
   int startAttempts = 0;  // the start attempt counter; under deviceMutex
 
+  // The last connection's outcome: a run without a device fails at its first line.
+  std::atomic<bool> connected{false};
   std::atomic<bool> running{false};
   std::atomic<bool> reconnecting{false};
   std::atomic<bool> refreshing{false};

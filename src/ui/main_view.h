@@ -73,8 +73,8 @@ class MainView {
   // Appends `text` (which carries its own CR LF) at the end of the output log 编辑框_输出
   // and scrolls it to the end (EM_SETSEL at the end, EM_SCROLLCARET, EM_REPLACESEL).
   virtual void AppendOutputText(const std::string& text) = 0;
-  // Replaces the whole text of status-bar panel `panel` (0 or 1). The text already holds the
-  // panel's prefix.
+  // Replaces the whole text of status-bar panel `panel` (0 hint, 1 run state, 2 the current
+  // file). The text already holds the panel's prefix.
   virtual void SetStatusText(int panel, const std::string& text) = 0;
   // Shows the bytes of a PNG file in the thumbnail 图片框_缩略图, stretched to its client
   // area; empty bytes, or bytes that are not a picture, leave the box without a picture.

@@ -321,10 +321,11 @@ void MainWindow::CreateOutputPanel() {
   outputTabs_.PutOnPage(hintPage, hint_);
   outputTabs_.SelectPage(outputPage);
   // Below the output frame, along the bottom of the client area (PlaceStatusBar).
-  status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId, 2,
+  status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId, 3,
                  kStatusPanelWidth);
   status_.SetPanelText(0, "软件提示：");
   status_.SetPanelText(1, "运行状态：");
+  status_.SetPanelText(2, "当前脚本：");
 }
 
 void MainWindow::ConnectEvents() {
@@ -344,6 +345,7 @@ void MainWindow::ConnectEvents() {
   commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
   scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };
   editor_.onLeftButtonReleased = [&c] { c.ShowCallFormatForCaretLine(); };
+  editor_.onModifiedChanged = [&c] { c.OnEditorModifiedChanged(); };
 }
 
 HMENU MainWindow::CreateMenuBar() const {

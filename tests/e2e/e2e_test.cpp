@@ -216,7 +216,8 @@ TEST(EndToEnd, TheReportNamesTheFailingLine) {
                       "      failure message=\"第2行代码运行出错：点击屏幕文本(<没有 & \\\"这个\\\">)\" type=\"line\" \"" +
                       script + ":2: 点击屏幕文本(<没有 & \\\"这个\\\">)\"\n"
                       "    system-out \"正在开启ADB服务\\n开启ADB服务成功，开始连接\\n连接成功！\\n软件提示：连接成功：" +
-                      address + "\\nSTART：开始执行代码\\n**错误：2行代码运行出错\\nEND：代码执行完毕\"\n"));
+                      address + "\\nSTART：开始执行代码\\n**错误：2行代码运行出错\\n"
+                      "原因：屏幕上没有找到文本：<没有 & \\\"这个\\\">\\nEND：代码执行完毕\"\n"));
 }
 
 TEST(EndToEnd, KeyboardTextIsTypedOnEachDeviceItsOwn) {

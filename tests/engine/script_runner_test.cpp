@@ -45,13 +45,15 @@ TEST(RunScript, RunSequences) {
       {"ends in two CR LF: the empty line fails",
        "延时(1)\r\n模拟按键(3)\r\n\r\n",
        {Out("START：开始执行代码"), State("正在执行第：1行代码"), State("正在执行第：2行代码"),
-        Out("**错误：3行代码运行出错"), Out("END：代码执行完毕"), Thumbnail()},
+        Out("**错误：3行代码运行出错"), Out("原因：这一行是空行（脚本中间不能有空行）"),
+        Out("END：代码执行完毕"), Thumbnail()},
        RunOutcome::End::kFailed,
        3},
       {"fails at line 2; line 3 is not run",
        "模拟按键(3)\r\n屏幕点击(1)\r\n模拟按键(4)",
        {Out("START：开始执行代码"), State("正在执行第：1行代码"), Out("**错误：2行代码运行出错"),
-        Out("END：代码执行完毕"), Thumbnail()},
+        Out("原因：参数的格式不对，调用格式： 屏幕点击 （X坐标,Y坐标)"), Out("END：代码执行完毕"),
+        Thumbnail()},
        RunOutcome::End::kFailed,
        2},
       {"lone LF: one line, only its first command runs",
@@ -71,6 +73,47 @@ TEST(RunScript, RunSequences) {
     EXPECT_EQ(outcome.end, c.end);
     EXPECT_EQ(outcome.lineNumber, c.line);
   }
+}
+
+// The line after the error line says why the line failed; nothing more reaches the device.
+TEST(RunScript, ReasonFollowsTheErrorLine) {
+  const struct {
+    const char* script;
+    const char* reason;
+  } cases[] = {
+      {"模拟按键(3)\r\n\r\n模拟按键(4)", "原因：这一行是空行（脚本中间不能有空行）"},
+      {"模拟按键 3", "原因：这一行不是“命令名(参数)”的格式"},
+      {"屏幕滑动(1,2,3)", "原因：参数的格式不对，调用格式： 屏幕滑动(滑动前坐标x,滑动前坐标y,滑动后坐标x,滑动后坐标y)"},
+      {"延时()", "原因：参数的格式不对，调用格式： 延时(时间)"},
+      {"运行应用(com.a)", "原因：参数的格式不对，调用格式： 运行应用(包名,活动名)"},
+      {"点击屏幕文本()", "原因：参数的格式不对，调用格式：点击屏幕文本(文本内容)"},
+      {"点击屏幕文本(设置)", "原因：屏幕上没有找到文本：设置"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    const RunOutcome outcome = RunScript(*client.adb, reporter, c.script);
+    EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
+    const std::vector<std::string> out = reporter.OutputLines();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], c.reason);
+  }
+}
+
+// Without a device the first line fails at once and nothing is sent; an empty script has no
+// line to fail.
+TEST(RunScript, WithoutADeviceTheFirstLineFails) {
+  RecordedClient client;
+  RecordingReporter reporter(false);
+  const RunOutcome outcome = RunScript(*client.adb, reporter, "延时(1)\r\n模拟按键(3)", nullptr, false);
+  EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
+  EXPECT_EQ(outcome.lineNumber, 1);
+  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"**错误：1行代码运行出错",
+                                                              "原因：没有连接模拟器，请先连接（重新连接）"}));
+  EXPECT_TRUE(client.Lines().empty());
+  RecordingReporter empty(false);
+  EXPECT_EQ(RunScript(*client.adb, empty, "", nullptr, false).end, RunOutcome::End::kCompleted);
 }
 
 TEST(RunScript, LoneLineFeedsRunOnlyTheFirstCommand) {

@@ -152,7 +152,8 @@ TEST(DeviceFaults, ADeviceGoneWhileTapTextWaitsForItsDumpFailsTheLine) {
   EXPECT_LT(SecondsSince(began), 3.0 + 2.0);
   EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
   EXPECT_EQ(outcome.lineNumber, 1);
-  EXPECT_EQ(reporter.OutputLines(), (Lines{"**错误：1行代码运行出错", "END：代码执行完毕"}));
+  EXPECT_EQ(reporter.OutputLines(),
+            (Lines{"**错误：1行代码运行出错", "原因：屏幕上没有找到文本：设置", "END：代码执行完毕"}));
   EXPECT_TRUE(reporter.RunStates().empty());
 
   // The client goes on answering, each operation within its own time.

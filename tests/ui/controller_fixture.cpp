@@ -71,6 +71,9 @@ ControllerTest::ControllerTest(bool waitingClock)
   adb_ = std::make_shared<AdbClient>(std::move(console), clock_);
   ui::ProgramPaths paths{programFolder_, programFolder_ + sep + "Orvane" + sep + "adb"};
   controller_ = std::make_unique<ui::MainController>(view_, adb_, paths);
+  view_.onModifiedChanged = [this] {
+    if (controller_) controller_->OnEditorModifiedChanged();
+  };
 }
 
 ControllerTest::~ControllerTest() {

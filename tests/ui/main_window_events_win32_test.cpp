@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, TreeEditorAndLibraryReachTheController) {
   SendMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   SendMessageW(tree, WM_LBUTTONUP, 0, at);
   Pump(50);
-  EXPECT_EQ(EditorText(), L"\r\n延时()");
+  EXPECT_EQ(EditorText(), L"延时()");  // the empty editor's one empty line takes it
   EXPECT_EQ(GetFocus(), Control(kEditorId));
 
   // Releasing the mouse in the editor shows the caret line's call format.

@@ -4,6 +4,7 @@
 #include <wincodec.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 #include "device/clock.h"
@@ -139,6 +140,20 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
+void MouseAt(HWND w, int x, int y, DWORD buttons) {
+  POINT p = {x, y};
+  ClientToScreen(w, &p);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = static_cast<LONG>((p.x * 65535 + width / 2) / (width - 1));
+  input.mi.dy = static_cast<LONG>((p.y * 65535 + height / 2) / (height - 1));
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+  SendInput(1, &input, sizeof input);
+  Pump(60);
+}
+
 RECT RectInParent(HWND w) {
   RECT r;
   GetWindowRect(w, &r);
@@ -147,7 +162,7 @@ RECT RectInParent(HWND w) {
   return r;
 }
 
-std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom) {
+std::string PngOfPixels(int width, int height, const std::vector<BYTE>& bgr) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Released<IWICImagingFactory> factory;
   Released<IStream> stream;
@@ -165,17 +180,7 @@ std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom) {
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
   frame->SetPixelFormat(&format);
   const UINT stride = static_cast<UINT>(width) * 3;
-  std::vector<BYTE> pixels(static_cast<size_t>(stride) * height);
-  for (int y = 0; y < height; ++y) {
-    const COLORREF c = y < height / 2 ? top : bottom;
-    for (int x = 0; x < width; ++x) {
-      BYTE* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-    }
-  }
-  if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(pixels.size()), pixels.data())) ||
+  if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(bgr.size()), const_cast<BYTE*>(bgr.data()))) ||
       FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
     return {};
   }
@@ -186,6 +191,57 @@ std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom) {
   const auto* bytes = static_cast<const char*>(GlobalLock(memory));
   std::string png(bytes, bytes + stat.cbSize.QuadPart);
   GlobalUnlock(memory);
+  return png;
+}
+
+std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom) {
+  const size_t stride = static_cast<size_t>(width) * 3;
+  std::vector<BYTE> pixels(stride * height);
+  for (int y = 0; y < height; ++y) {
+    const COLORREF c = y < height / 2 ? top : bottom;
+    for (int x = 0; x < width; ++x) {
+      BYTE* p = &pixels[static_cast<size_t>(y) * stride + x * 3];
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+  return PngOfPixels(width, height, pixels);
+}
+
+std::string PictureOfWindow(HWND w) {
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump(100);
+  RECT r;
+  GetWindowRect(w, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::string png;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    const size_t dibStride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    std::vector<BYTE> pixels(static_cast<size_t>(width) * 3 * height);
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(&pixels[static_cast<size_t>(y) * width * 3], static_cast<BYTE*>(bits) + y * dibStride,
+                  static_cast<size_t>(width) * 3);
+    }
+    png = PngOfPixels(width, height, pixels);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
   return png;
 }
 
@@ -237,8 +293,9 @@ void MainWindowTest::SetUp() {
   std::ofstream(folder_ / L"Wexil" / L"a.Wexil", std::ios::binary) << "\xd1\xd3\xca\xb1(1000)\r\n";  // 延时(1000)
   std::ofstream(folder_ / L"Wexil" / L"b.wexil", std::ios::binary) << "";
   // A console that answers nothing: the adb server "does not start", twice, at once.
-  auto adb = std::make_shared<AdbClient>(std::make_unique<RecordingConsole>(),
-                                         std::make_shared<CountingClock>(false));
+  auto console = std::make_unique<RecordingConsole>();
+  console_ = console.get();
+  auto adb = std::make_shared<AdbClient>(std::move(console), std::make_shared<CountingClock>(false));
   const std::string programFolder = Narrow(folder_.wstring());
   window_ = std::make_unique<MainWindow>();
   controller_ = std::make_unique<MainController>(*window_, adb,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/adb_client.h"
+#include "device/recording_console.h"
 #include "ui/main_controller.h"
 #include "ui/main_window_win32.h"
 
@@ -30,6 +31,10 @@ void Pump(DWORD ms);
 void SetMessageFilter(std::function<bool(MSG&)> filter);
 // Pumps until `done` or a minute has passed; false on the time-out.
 bool PumpUntil(const std::function<bool()>& done);
+
+// Mouse input as the user gives it, through the system's queue: a move to a point of `w`'s
+// client area with the buttons' flags (MOUSEEVENTF_LEFTDOWN...), then about 60 ms of pumping.
+void MouseAt(HWND w, int x, int y, DWORD buttons);
 
 // A window's rectangle in its parent's client coordinates (the screen's for a top-level one).
 RECT RectInParent(HWND w);
@@ -46,6 +51,8 @@ void SendKey(WORD key, bool shift = false, bool ctrl = false);
 
 // The bytes of a PNG file of width×height whose top half is `top` and bottom half `bottom`.
 std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom);
+// A PNG file of the window as the screen shows it, frame included (for the pictures in docs/).
+std::string PictureOfWindow(HWND w);
 
 // What a message box showed.
 struct BoxSeen {
@@ -101,6 +108,7 @@ class MainWindowTest : public ::testing::Test {
   void ClickTab(int tabsId, int page) const;
 
   std::filesystem::path folder_;
+  RecordingConsole* console_ = nullptr;  // the client's, which answers nothing until told
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<MainController> controller_;
 };

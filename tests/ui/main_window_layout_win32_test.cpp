@@ -225,13 +225,16 @@ TEST_F(MainWindowTest, ControlSettings) {
   }
   EXPECT_EQ(TextOf(Control(kOutputId)), L"正在开启ADB服务\r\nADB开启失败\r\n正在开启ADB服务\r\nADB开启失败\r\n");
 
-  // The status bar: two panels of 300, with their prefixes.
+  // The status bar: the hint, the run state and the current script, 300 each, with their
+  // prefixes.
   int edges[4] = {};
-  ASSERT_EQ(SendMessageW(Control(kStatusId), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+  ASSERT_EQ(SendMessageW(Control(kStatusId), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 3);
   EXPECT_EQ(edges[0], 300);
   EXPECT_EQ(edges[1], 600);
+  EXPECT_EQ(edges[2], 900);
   EXPECT_EQ(StatusPanel(0), L"软件提示：");
   EXPECT_EQ(StatusPanel(1), L"运行状态：");
+  EXPECT_EQ(StatusPanel(2), L"当前脚本：新脚本");
 }
 
 TEST_F(MainWindowTest, MenuBarItemsAndShortcuts) {

@@ -19,7 +19,7 @@ void RecordingView::AppendOutputText(const std::string& text) {
 }
 
 void RecordingView::SetStatusText(int panel, const std::string& text) {
-  ASSERT_TRUE(panel == 0 || panel == 1) << panel;
+  ASSERT_TRUE(panel >= 0 && panel <= 2) << panel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     panels_[panel] = text;
@@ -68,7 +68,16 @@ intptr_t RecordingView::SendEditor(unsigned message, uintptr_t wParam, intptr_t 
     call.lText = reinterpret_cast<const char*>(lParam);
   }
   editorCalls.push_back(call);
-  return editor.Message(message, wParam, lParam);
+  const intptr_t answer = editor.Message(message, wParam, lParam);
+  if (message != sci::kGetModify) WatchSavePoint();
+  return answer;
+}
+
+void RecordingView::WatchSavePoint() {
+  const bool modified = editor.Message(sci::kGetModify) != 0;
+  if (modified == modified_) return;
+  modified_ = modified;
+  if (onModifiedChanged) onModifiedChanged();
 }
 
 ui::Answer RecordingView::Ask(const std::string& text, const std::string& title,
@@ -164,6 +173,7 @@ std::string RecordingView::EditorText() {
 void RecordingView::SetEditorText(const std::string& gbk) {
   const std::string utf8 = GbkToUtf8(gbk);
   editor.Message(sci::kSetText, 0, reinterpret_cast<intptr_t>(utf8.c_str()));
+  WatchSavePoint();
 }
 
 intptr_t RecordingView::Caret() { return editor.Message(sci::kGetCurrentPos); }

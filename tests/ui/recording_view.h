@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ class RecordingView : public ui::MainView {
   std::vector<std::string> Events() const;
   void ClearEvents();
 
-  // The editor's whole text (UTF-8 converted to GBK) and its caret.
+  // The editor's whole text (UTF-8 converted to GBK) and its caret. Setting it is an edit
+  // as the user makes one.
   std::string EditorText();
   void SetEditorText(const std::string& gbk);
   intptr_t Caret();
@@ -72,6 +74,9 @@ class RecordingView : public ui::MainView {
   std::string emulatorText = "天天模拟器";
   int selectedRow = -1;
   int selectedTreeItem = -1;
+  // Called as the window's editor box calls it: when the text leaves or comes back to its
+  // save point.
+  std::function<void()> onModifiedChanged;
 
   // --- Kept as they came (UI thread) ---
   editor::EditorCore editor;
@@ -92,10 +97,12 @@ class RecordingView : public ui::MainView {
 
  private:
   void Event(std::string text);
+  void WatchSavePoint();
 
   mutable std::mutex mutex_;
   std::string output_;
-  std::string panels_[2] = {"软件提示：", "运行状态："};
+  std::string panels_[3] = {"软件提示：", "运行状态：", "当前脚本："};
+  bool modified_ = false;
   std::string picture_;
   int pictureSets_ = 0;
   std::vector<std::string> rows_;

@@ -62,6 +62,63 @@ TEST_F(RunTest, ASecondRunWhileOneGoesStartsNothing) {
   EXPECT_EQ(CountOf(" input tap "), 4);
 }
 
+// The status bar tells how a run ended; the busy hint goes with the run.
+TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
+  view_.SetEditorText("屏幕点击(1,1)\r\n屏幕点击(2)\r\n屏幕点击(3,3)");
+  ShowPicture(0, 0);
+  controller_->ShowHint("保存成功！");
+  gate_.HoldAt(" input tap 1 1");
+  controller_->RunScriptCommand();
+  gate_.WaitUntilHeld();
+  controller_->RunScriptCommand();
+  EXPECT_EQ(view_.Panel(0), "软件提示：脚本正在运行");
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(view_.Panel(0), "软件提示：保存成功！");
+  EXPECT_EQ(view_.Panel(1), "运行状态：第2行代码运行出错");
+  const Lines out = view_.OutputLines();
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(Lines(out.end() - 3, out.end()),
+            (Lines{"**错误：2行代码运行出错", "原因：参数的格式不对，调用格式： 屏幕点击 （X坐标,Y坐标)",
+                   "END：代码执行完毕"}));
+  // A hint that came during the run stays.
+  gate_.HoldAt(" input tap 1 1");
+  controller_->RunScriptCommand();
+  gate_.WaitUntilHeld();
+  controller_->RunScriptCommand();
+  controller_->OnThumbnailMouseMove(1, 1);
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(view_.Panel(0).find("软件提示：当前坐标"), 0u);
+}
+
+// After a failed connection the hint panel says so, and a run sends nothing: its first line
+// fails for want of a device. A later connection brings the runs back.
+TEST_F(RunTest, FailedConnectionShowsAndRunsFailWithoutADevice) {
+  EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:6555");
+  view_.emulatorText = "逍遥模拟器";
+  controller_->OnReconnectClicked();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(view_.Panel(0), "软件提示：连接失败：127.0.0.1:21503");
+  view_.SetEditorText("屏幕点击(1,1)");
+  const size_t before = view_.OutputLines().size();
+  ClearConsole();
+  controller_->RunScriptCommand();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(OutputSince(before),
+            (Lines{"START：开始执行代码", "**错误：1行代码运行出错",
+                   "原因：没有连接模拟器，请先连接（重新连接）", "END：代码执行完毕"}));
+  EXPECT_EQ(view_.Panel(1), "运行状态：第1行代码运行出错");
+  EXPECT_EQ(CountOf(" input tap "), 0);
+  view_.emulatorText = "天天模拟器";
+  controller_->OnReconnectClicked();
+  controller_->WaitForWorkers();
+  controller_->RunScriptCommand();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(CountOf(" input tap 1 1"), 1);
+  EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
+}
+
 TEST_F(RunTest, RunTakesTheTextAsItWasWhenItBegan) {
   view_.SetEditorText("屏幕点击(1,1)\r\n屏幕点击(2,2)");
   gate_.HoldAt(" input tap 1 1");
@@ -88,7 +145,7 @@ TEST_F(RunTest, StopEndsTheRunBeforeItsNextLine) {
   EXPECT_EQ(CountOf(" input tap "), 1);
   EXPECT_EQ(CountOf("screencap"), 0);
   // The line under way when the stop came does not count as done.
-  EXPECT_EQ(view_.Panel(1), "运行状态：");
+  EXPECT_EQ(view_.Panel(1), "运行状态：脚本已停止于第1行");
   // A stop with no run going does nothing, and the next run is not stopped by it.
   controller_->StopScriptCommand();
   controller_->RunScriptCommand();

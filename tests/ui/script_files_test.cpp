@@ -10,6 +10,7 @@
 #include "controller_fixture.h"
 #include "device/file_system.h"
 #include "text/encoding.h"
+#include "ui/editor/sci_messages.h"
 #include "ui/script_files.h"
 
 namespace lingqiao::testing {
@@ -152,8 +153,9 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
       {"new on a saved file", Start::kSaved, Do::kNew, {}, {}, {}, "", "", "A"},
       {"new on an edited file, yes", Start::kEdited, Do::kNew, {kYes}, {},
        {askNew, "hint 保存成功！", "hint 新建文件成功"}, "", "", "A2"},
+      // A save that did not happen keeps the text.
       {"new never saved, yes, dialog cancelled", Start::kEditedNoFile, Do::kNew, {kYes}, {""},
-       {askNew, "save dialog", "hint 新建文件成功"}, "", "", "A"},
+       {askNew, "save dialog", "hint 脚本没有保存，未新建"}, "", "A2", "A"},
       {"new never saved, yes, saved as b", Start::kEditedNoFile, Do::kNew, {kYes}, {"b.Wexil"},
        {askNew, "save dialog", "hint 保存成功！", "hint 新建文件成功"}, "", "", "A"},
       {"new on an edited file, no", Start::kEdited, Do::kNew, {kNo}, {}, {askNew}, "a.Wexil", "A2", "A"},
@@ -162,6 +164,8 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
        {"open dialog"}, "a.Wexil", "A", "A"},
       {"open on an edited file, yes", Start::kEdited, Do::kOpen, {kYes}, {"b.Wexil"},
        {askOpen, "hint 保存成功！", "open dialog"}, "b.Wexil", "B\r\nline 2", "A2"},
+      {"open never saved, yes, save dialog cancelled", Start::kEditedNoFile, Do::kOpen, {kYes}, {""},
+       {askOpen, "save dialog", "hint 脚本没有保存，未打开其他脚本"}, "", "A2", "A"},
       {"open on an edited file, no", Start::kEdited, Do::kOpen, {kNo}, {"b.Wexil"},
        {askOpen, "open dialog"}, "b.Wexil", "B\r\nline 2", "A"},
       {"open with a zero byte in the file", Start::kSaved, Do::kOpen, {}, {"z.Wexil"},
@@ -230,6 +234,95 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
       EXPECT_EQ(d.defaultExtension, "Wexil");
     }
   }
+}
+
+TEST_F(ScriptCommandsTest, NewWhoseSaveFailsKeepsTheTextAndThePath) {
+  OpenWith("a.Wexil", "A");
+  fs::permissions(GbkToNative(Script("a.Wexil")), fs::perms::owner_read);
+  view_.SetEditorText("A2");
+  view_.answers = {kYes};
+  controller_->NewScript();
+  EXPECT_EQ(view_.Events(), (Lines{"ask 提示|是否保存并且新建一个脚本？", "hint 脚本没有保存，未新建"}));
+  EXPECT_EQ(view_.EditorText(), "A2");
+  EXPECT_EQ(controller_->CurrentScriptPath(), Script("a.Wexil"));
+}
+
+// Text from a file enters the editor as the runner splits it: GBK with CR LF line ends.
+TEST_F(ScriptCommandsTest, FilesOfOtherEditorsAreShownAsTheyRun) {
+  const std::string gbk = "延时(1)";
+  const std::string utf8 = GbkToUtf8(gbk);
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string editor;
+    const char* hint;  // "" for none
+  } cases[] = {
+      {"GBK with CR LF", gbk + "\r\n" + gbk, gbk + "\r\n" + gbk, ""},
+      {"lone line feeds", gbk + "\n" + gbk + "\n", gbk + "\r\n" + gbk + "\r\n", "换行已统一为CR LF"},
+      {"lone carriage returns and mixed", "a\rb\r\nc\n\rd", "a\r\nb\r\nc\r\n\r\nd", "换行已统一为CR LF"},
+      {"UTF-8", utf8 + "\r\n", gbk + "\r\n", "UTF-8编码的脚本已转为GBK，保存时写GBK"},
+      {"UTF-8 with a mark and line feeds", bom + utf8 + "\n" + utf8, gbk + "\r\n" + gbk,
+       "UTF-8编码的脚本已转为GBK，保存时写GBK；换行已统一为CR LF"},
+      {"ASCII with a mark", bom + "abc", "abc", "已去掉UTF-8字节顺序标记"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteWholeFile(Script("x.Wexil"), c.bytes));
+    view_.ClearEvents();
+    view_.AddLibraryRow("x.Wexil");
+    view_.selectedRow = static_cast<int>(view_.LibraryRows().size()) - 1;
+    view_.answers = {kYes};
+    controller_->OpenLibraryScript();
+    EXPECT_EQ(view_.EditorText(), c.editor);
+    Lines events = {"ask 信息：|是否已经保存之前的脚本并且要打开选择的脚本？"};
+    if (*c.hint) events.push_back(std::string("hint ") + c.hint);
+    EXPECT_EQ(view_.Events(), events);
+    // A converted text is not yet the file's: it is marked, and saving writes it as shown.
+    const bool converted = c.editor != c.bytes;
+    EXPECT_EQ(controller_->IsScriptSaved(), !converted);
+    EXPECT_EQ(view_.Panel(2), std::string("当前脚本：x.Wexil") + (converted ? "*" : ""));
+    controller_->SaveScript();
+    EXPECT_EQ(ReadWholeFile(Script("x.Wexil")), c.editor);
+    EXPECT_EQ(view_.Panel(2), "当前脚本：x.Wexil");
+  }
+  // The open dialog loads the same way.
+  ASSERT_TRUE(WriteWholeFile(Script("y.Wexil"), utf8 + "\n"));
+  view_.fileChoices = {Script("y.Wexil")};
+  controller_->OpenScript();
+  EXPECT_EQ(view_.EditorText(), gbk + "\r\n");
+  EXPECT_EQ(view_.Panel(0), "软件提示：UTF-8编码的脚本已转为GBK，保存时写GBK；换行已统一为CR LF");
+}
+
+// Panel 2 names the file the text belongs to and marks it while the text differs from what
+// was loaded or saved.
+TEST_F(ScriptCommandsTest, FilePanelFollowsTheFileAndItsChanges) {
+  controller_->OnMainWindowCreated();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(view_.Panel(2), "当前脚本：新脚本");
+  view_.SetEditorText("延时(1)");
+  EXPECT_EQ(view_.Panel(2), "当前脚本：新脚本*");
+  view_.fileChoices = {Script("脚本一.Wexil")};
+  ASSERT_TRUE(controller_->SaveScript());
+  EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil");
+  view_.SetEditorText("延时(2)");
+  EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil*");
+  // Undone back to the saved text, the mark goes.
+  view_.SendEditor(sci::kUndo, 0, 0);
+  EXPECT_EQ(view_.EditorText(), "延时(1)");
+  EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil");
+  // A failed save keeps the mark.
+  view_.SetEditorText("延时(3)");
+  fs::permissions(GbkToNative(Script("脚本一.Wexil")), fs::perms::owner_read);
+  EXPECT_FALSE(controller_->SaveScript());
+  EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil*");
+  view_.answers = {kNo};
+  view_.fileChoices = {Script("a.Wexil")};
+  ASSERT_TRUE(WriteWholeFile(Script("a.Wexil"), "A"));
+  controller_->OpenScript();
+  EXPECT_EQ(view_.Panel(2), "当前脚本：a.Wexil");
+  controller_->NewScript();  // saved: no question
+  EXPECT_EQ(view_.Panel(2), "当前脚本：新脚本");
 }
 
 TEST_F(ScriptCommandsTest, LibraryWithNoRowSelectedDoesNothing) {

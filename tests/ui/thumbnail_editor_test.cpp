@@ -258,6 +258,25 @@ TEST_F(EditorTest, TreeDoubleClickInsertsTheItemAsALine) {
     EXPECT_EQ(utf8.substr(caret - 2, 2), "()");
     EXPECT_TRUE(view_.editorFocused);
   }
+  // At the start of an empty line the command takes that line; the empty editor included.
+  const struct {
+    const char* before;
+    int line, column;
+    const char* after;
+  } empty[] = {
+      {"", 0, 0, "屏幕点击()"},
+      {"a\r\n\r\nb", 1, 0, "a\r\n屏幕点击()\r\nb"},
+      {"a\r\n", 1, 0, "a\r\n屏幕点击()"},
+      {"a\r\nb", 1, 0, "a\r\n\r\n屏幕点击()b"},  // a line with text: still a break
+  };
+  view_.selectedTreeItem = 1;
+  for (const auto& c : empty) {
+    SCOPED_TRACE(c.after);
+    view_.SetEditorText(c.before);
+    CaretAt(c.line, c.column);
+    controller_->OnCommandTreeDoubleClicked();
+    EXPECT_EQ(view_.EditorText(), c.after);
+  }
 }
 
 }  // namespace

@@ -127,8 +127,10 @@ struct RunContext {
 };
 
 // Ends the line as failed for a reason of the runner's own, told at once on standard error.
-bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason) {
+bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason, LineFailure& failure) {
   ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + reason);
+  failure.kind = LineFailure::Kind::kOther;
+  failure.text = reason;
   s.reason = std::move(reason);
   return false;
 }
@@ -136,25 +138,28 @@ bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason)
 // One line with the runner's checks around the interpreter: a line that holds a NUL byte, or
 // (with --strict) names no command, fails before anything is sent; a line whose console
 // command the interpreter could not take fails when that command is refused.
-bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, int number) {
+bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, int number,
+                    LineFailure& failure) {
   if (line.find('\0') != std::string_view::npos) {
-    return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行");
+    return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行", failure);
   }
   if (ctx.options.strict) {
     if (const std::optional<std::string> name = UnknownCommandName(line)) {
       return FailLine(s, ctx, number,
                       (name->empty() ? std::string("“(”前没有命令名") : "“" + *name + "”不是已知的命令") +
-                          "（--strict）");
+                          "（--strict）",
+                      failure);
     }
   }
   s.console->SetScriptLine(number);
   std::string callFormat;
-  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, &ctx.stop);
+  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, &ctx.stop, &failure);
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
     return FailLine(s, ctx, number,
                     "写给控制台的命令有 " + std::to_string(refused.characters) + " 个字符，超过控制台每行最多 " +
-                        std::to_string(kConsoleLineLimit) + " 个字符的限制（Windows 的 cmd 读不下更长的行），未发送");
+                        std::to_string(kConsoleLineLimit) + " 个字符的限制（Windows 的 cmd 读不下更长的行），未发送",
+                    failure);
   }
   return ok;
 }
@@ -242,9 +247,9 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
   // The run command's steps, with the wait for the console before the END line; an
   // interrupted run ends where it stood, without the END line of a finished one.
   session.reporter.AppendOutput("START：开始执行代码");
-  session.outcome = RunScript(*session.adb, session.reporter, script, &stop,
-                              [&](std::string_view line, int number) {
-                                return RunCheckedLine(session, ctx, line, number);
+  session.outcome = RunScript(*session.adb, session.reporter, script, &stop, true,
+                              [&](std::string_view line, int number, LineFailure& failure) {
+                                return RunCheckedLine(session, ctx, line, number, failure);
                               });
   session.console->SetScriptLine(0);  // what is written from here on belongs to no script line
   if (session.outcome.end == RunOutcome::End::kStopped ||

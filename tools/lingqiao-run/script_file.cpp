@@ -1,23 +1,17 @@
 #include "script_file.h"
 
-#include "text/encoding.h"
+#include <utility>
+
+#include "text/script_text.h"
 
 namespace lingqiao {
 
 PreparedScript PrepareScript(std::string_view bytes) {
   PreparedScript script;
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  std::string_view body = bytes;
-  if (body.substr(0, kBom.size()) == kBom && IsValidUtf8(body.substr(kBom.size()))) {
-    script.hadByteOrderMark = true;
-    body.remove_prefix(kBom.size());
-  }
-  if (HasNonAscii(body) && IsValidUtf8(body)) {
-    script.text = Utf8ToGbk(body);
-    script.convertedFromUtf8 = true;
-  } else {
-    script.text = std::string(body);
-  }
+  DecodedScript decoded = DecodeScriptBytes(bytes);
+  script.text = std::move(decoded.text);
+  script.hadByteOrderMark = decoded.hadByteOrderMark;
+  script.convertedFromUtf8 = decoded.convertedFromUtf8;
   for (size_t i = 0; i < script.text.size(); ++i) {
     if (script.text[i] != '\n') continue;
     if (i > 0 && script.text[i - 1] == '\r') {

@@ -14,10 +14,9 @@ struct PreparedScript {
   bool hasCrLf = false;
 };
 
-// Script files are GBK. A file that is valid UTF-8 and holds non-ASCII characters (with or
-// without a byte-order mark) was written by another editor: read as GBK its command names
-// would match nothing and every line would pass silently, so it is converted. Line ends are
-// left alone: lone line feeds run as the main window runs them.
+// The file's text as DecodeScriptBytes (text/script_text.h) gives it, UTF-8 files converted
+// as the main window converts them. Line ends are left alone and counted: lone line feeds run
+// as one line with the line after them.
 PreparedScript PrepareScript(std::string_view bytes);
 
 }  // namespace lingqiao
