@@ -147,6 +147,9 @@ std::string AdbClient::RunAdbCommand(std::string_view commandLine, std::optional
   EnsureConsole();
   // Late output of earlier commands is dropped here; the answer is all that comes after.
   console_->Read();
+  // The interpreter would cut such a line short or wait for its end for ever; the console
+  // refuses it, and the count lets the caller fail the script line that made it.
+  if (!FitsConsoleLine(commandLine)) ++refusedLines_;
   // An interpreter that ended just now has not run the line: once more, in a new one.
   if (!console_->Write(commandLine) && !console_->IsRunning() && EnsureConsole())
     console_->Write(commandLine);

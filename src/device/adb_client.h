@@ -4,6 +4,7 @@
 // clients (one per emulator) work side by side.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,9 @@ class AdbClient {
   bool SetServerPort(std::string_view port);
   std::string RunAdbCommand(std::string_view commandLine, std::optional<int> pauseMs = std::nullopt,
                             std::string* output = nullptr);
+  // How many command lines so far the interpreter could not take as written (longer than it
+  // reads, or holding a NUL) and so never ran; the caller that wrote them tells its user.
+  int RefusedLines() const { return refusedLines_.load(); }
 
   // Device commands.
   void Tap(std::string_view x, std::string_view y);
@@ -121,6 +125,7 @@ class AdbClient {
   Settings settings_;
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
+  std::atomic<int> refusedLines_{0};
   mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;
   // Local names of fetches that timed out: their pulls may still be running and write there.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "device/adb_client.h"
+#include "device/console_text.h"
 #include "engine/reporter.h"
 #include "text/text_helpers.h"
 
@@ -25,10 +26,17 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
     bool ok = false;
     if (!deviceConnected) {
       failure.kind = LineFailure::Kind::kNoDevice;
-    } else if (runLine) {
-      ok = runLine(lines[i], number, failure);
     } else {
-      ok = ExecuteScriptLine(adb, lines[i], callFormat, false, stop, &failure);
+      const int refusedBefore = adb.RefusedLines();
+      ok = runLine ? runLine(lines[i], number, failure)
+                   : ExecuteScriptLine(adb, lines[i], callFormat, false, stop, &failure);
+      // A command the console could not take never ran, whatever the line's own result says.
+      if (ok && adb.RefusedLines() != refusedBefore) {
+        ok = false;
+        failure.kind = LineFailure::Kind::kOther;
+        failure.text = "这一行的命令超过控制台每行最多 " + std::to_string(kConsoleLineLimit) +
+                       " 个字符的限制（Windows 的 cmd 读不下更长的行）或含有 NUL 字节，未发送";
+      }
     }
     // A stop inside a wait cuts the line short; it neither succeeded nor failed.
     if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};

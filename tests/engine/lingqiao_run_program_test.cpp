@@ -175,12 +175,12 @@ TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
   }
 }
 
-TEST_F(LingqiaoRun, LoneLineFeedsRunAsOneLineWithAWarning) {
+TEST_F(LingqiaoRun, LoneLineFeedsAreTakenAsLineEndsWithANote) {
   const ChildResult r = Run({"--dry-run", Script("a.Wexil", "模拟按键(3)\n模拟按键(4)\n")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("keyevent 3"), std::string::npos);
-  EXPECT_EQ(r.out.find("keyevent 4"), std::string::npos);
-  EXPECT_NE(r.out.find(U("正在执行第：1行代码")), std::string::npos);
+  EXPECT_NE(r.out.find("keyevent 4"), std::string::npos);
+  EXPECT_NE(r.out.find(U("正在执行第：2行代码")), std::string::npos);
   EXPECT_NE(r.err.find("CR LF"), std::string::npos);
 }
 

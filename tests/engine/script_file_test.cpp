@@ -29,8 +29,9 @@ TEST(PrepareScript, EncodingsAndLineEnds) {
       {"ASCII with a byte-order mark", std::string(kBom) + "(1)", "(1)", false, true, 0, false},
       {"ASCII only", "abc(1)\r\n", "abc(1)\r\n", false, false, 0, true},
       {"lone line feeds", std::string(kGbkLine) + "\n" + kGbkLine + "\n",
-       std::string(kGbkLine) + "\n" + kGbkLine + "\n", false, false, 2, false},
-      {"mixed line ends", "a\r\nb\nc\r\n", "a\r\nb\nc\r\n", false, false, 1, true},
+       std::string(kGbkLine) + "\r\n" + kGbkLine + "\r\n", false, false, 2, false},
+      {"mixed line ends", "a\r\nb\nc\r\n", "a\r\nb\r\nc\r\n", false, false, 1, true},
+      {"a lone carriage return", "a\rb", "a\r\nb", false, false, 0, false},
       {"empty", "", "", false, false, 0, false},
   };
   for (const Case& c : cases) {
@@ -41,6 +42,7 @@ TEST(PrepareScript, EncodingsAndLineEnds) {
     EXPECT_EQ(script.hadByteOrderMark, c.bom);
     EXPECT_EQ(script.loneLineFeeds, c.loneLineFeeds);
     EXPECT_EQ(script.hasCrLf, c.crlf);
+    EXPECT_EQ(script.lineEndsConverted, script.text != c.bytes && !c.converted && !c.bom);
   }
 }
 

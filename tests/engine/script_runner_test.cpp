@@ -116,6 +116,31 @@ TEST(RunScript, WithoutADeviceTheFirstLineFails) {
   EXPECT_EQ(RunScript(*client.adb, empty, "", nullptr, false).end, RunOutcome::End::kCompleted);
 }
 
+// A line whose console command the interpreter could not take is not sent and fails, rather
+// than counting as done; the run ends there.
+TEST(RunScript, ALineTooLongForTheConsoleFails) {
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"over the console's line length", "文本输入(" + std::string(9000, 'a') + ")"},
+      {"a NUL byte", std::string("文本输入(a") + '\0' + "b)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    const RunOutcome outcome = RunScript(*client.adb, reporter, c.line + "\r\n模拟按键(3)");
+    EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
+    EXPECT_EQ(outcome.lineNumber, 1);
+    const std::vector<std::string> out = reporter.OutputLines();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "**错误：1行代码运行出错");
+    EXPECT_NE(out[1].find("8191"), std::string::npos);
+    for (const std::string& line : client.Lines()) EXPECT_EQ(line.find("keyevent"), std::string::npos);
+  }
+}
+
 TEST(RunScript, LoneLineFeedsRunOnlyTheFirstCommand) {
   RecordedClient client;
   RecordingReporter reporter(false);

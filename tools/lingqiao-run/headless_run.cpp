@@ -297,13 +297,9 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
   } else if (script.hadByteOrderMark) {
     display.Warning("注意：已去掉脚本文件开头的 UTF-8 字节顺序标记。");
   }
-  if (script.loneLineFeeds > 0 && !script.hasCrLf) {
-    display.Warning(
-        "警告：脚本文件没有 CR LF 行尾，只用 LF 换行。与主窗口一样，整个文件当作一行执行，"
-        "只有其中第一条命令会运行。");
-  } else if (script.loneLineFeeds > 0) {
-    display.Warning("警告：脚本文件有 " + std::to_string(script.loneLineFeeds) +
-                    " 处只用 LF 换行：这些行与下一行连成一行执行，只有其中第一条命令会运行。");
+  if (script.lineEndsConverted) {
+    display.Warning("注意：脚本文件有不是 CR LF 的行尾（只用 LF 或 CR 换行），已按 CR LF 处理，"
+                    "与主窗口打开该文件时一样：每一行都单独执行。");
   }
 }
 

@@ -9,17 +9,18 @@ namespace lingqiao {
 PreparedScript PrepareScript(std::string_view bytes) {
   PreparedScript script;
   DecodedScript decoded = DecodeScriptBytes(bytes);
-  script.text = std::move(decoded.text);
   script.hadByteOrderMark = decoded.hadByteOrderMark;
   script.convertedFromUtf8 = decoded.convertedFromUtf8;
-  for (size_t i = 0; i < script.text.size(); ++i) {
-    if (script.text[i] != '\n') continue;
-    if (i > 0 && script.text[i - 1] == '\r') {
+  const std::string& text = decoded.text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    if (i > 0 && text[i - 1] == '\r') {
       script.hasCrLf = true;
     } else {
       ++script.loneLineFeeds;
     }
   }
+  script.text = WithCrLfLineEnds(text, &script.lineEndsConverted);
   return script;
 }
 

@@ -12,11 +12,12 @@ struct PreparedScript {
   bool convertedFromUtf8 = false;  // the file was UTF-8 with non-ASCII characters
   int loneLineFeeds = 0;           // line feeds without a carriage return before them
   bool hasCrLf = false;
+  bool lineEndsConverted = false;  // a lone LF or lone CR was made a CR LF
 };
 
-// The file's text as DecodeScriptBytes (text/script_text.h) gives it, UTF-8 files converted
-// as the main window converts them. Line ends are left alone and counted: lone line feeds run
-// as one line with the line after them.
+// The file's text as the main window takes it in when it opens the file: UTF-8 files
+// converted (DecodeScriptBytes, text/script_text.h), then every lone LF or lone CR made a
+// CR LF, so that each line the user sees runs as a line of its own.
 PreparedScript PrepareScript(std::string_view bytes);
 
 }  // namespace lingqiao
