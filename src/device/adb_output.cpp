@@ -65,4 +65,25 @@ bool ParseScreenSize(std::string_view output, std::string& width, std::string& h
   return true;
 }
 
+std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
+  std::vector<AdbDeviceEntry> devices;
+  while (!output.empty()) {
+    const size_t end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.rfind("List of devices", 0) == 0 || line.rfind("* ", 0) == 0) continue;
+    // adb separates the two with a tab; "adb devices -l" adds more words after the state.
+    const size_t gap = line.find_first_of(" \t");
+    // "error: ..." and "adb: error: ..." are the adb program's complaints, not devices.
+    if (gap == 0 || gap == std::string_view::npos || line[gap - 1] == ':') continue;
+    const size_t stateStart = line.find_first_not_of(" \t", gap);
+    if (stateStart == std::string_view::npos) continue;
+    const size_t stateEnd = line.find_first_of(" \t", stateStart);
+    devices.push_back(AdbDeviceEntry{std::string(line.substr(0, gap)),
+                                     std::string(line.substr(stateStart, stateEnd - stateStart))});
+  }
+  return devices;
+}
+
 }  // namespace lingqiao

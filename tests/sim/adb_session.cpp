@@ -100,12 +100,16 @@ AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {
   }
   std::istringstream ready(ReadFile(folder_ / "ready"));
   for (std::string line; std::getline(ready, line);) {
-    ports_.push_back(std::atoi(line.c_str() + line.rfind(':') + 1));
+    const int port = std::atoi(line.c_str() + line.rfind(':') + 1);
+    (line.rfind("plain ", 0) == 0 ? plainPorts_ : ports_).push_back(port);
   }
   // Chosen after the devices have theirs: a port let go of can be the next one handed out.
   int serverPort = UnusedPort();
-  while (std::find(ports_.begin(), ports_.end(), serverPort) != ports_.end()) serverPort = UnusedPort();
+  while (std::find(ports_.begin(), ports_.end(), serverPort) != ports_.end() ||
+         std::find(plainPorts_.begin(), plainPorts_.end(), serverPort) != plainPorts_.end())
+    serverPort = UnusedPort();
   environment_.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(serverPort));
+  serverPort_ = serverPort;
 }
 
 AdbSession::~AdbSession() {
