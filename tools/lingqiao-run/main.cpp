@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "list_emulators.h"
 #include "program_host.h"
 #include "run_options.h"
 #include "terminal.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
       terminal.Out(lingqiao::UsageText());
       return 0;
     }
+    if (options.listEmulators) return lingqiao::ListEmulators(terminal);
     static lingqiao::StopFlag stop{false};
     lingqiao::InstallInterruptHandler(stop);
     const lingqiao::HeadlessResult result = lingqiao::RunHeadless(options, terminal, stop);

@@ -57,6 +57,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.dryRun = true;
       continue;
     }
+    if (arg == "--list-emulators") {
+      options.listEmulators = true;
+      continue;
+    }
     std::string value;
     bool matched = false;
     if (!TakeValue(args, i, "--device", value, matched, error)) return false;
@@ -106,7 +110,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     error = "未知选项：" + arg;
     return false;
   }
-  if (options.help) return true;
+  if (options.help || (options.listEmulators && positional.empty())) return true;
   if (positional.size() != 1) {
     error = positional.empty() ? "缺少脚本文件" : "只能给出一个脚本文件";
     return false;
@@ -154,6 +158,9 @@ std::string UsageText() {
          "  --dry-run          试运行：不启动任何进程，不开启 ADB 服务，不连接；用记录控制台代替\n"
          "                     设备，延时不真的等待。每一行写入控制台的命令都以“> ”开头打印出来。\n"
          "                     其余与真实运行相同，所以“点击屏幕文本”会失败，如同屏幕上没有该文本。\n"
+         "  --list-emulators   列出本机正在运行的模拟器，每行一个：品牌、地址、来源（端口规则、\n"
+         "                     BlueStacks 配置文件或 adb devices），以制表符分隔；找到时退出码 0，\n"
+         "                     一个也没有时为 1。不运行脚本。\n"
          "  --help             显示本说明。\n"
          "\n"
          "脚本文件：按 GBK 读取。若文件是含非 ASCII 字符的合法 UTF-8（有无字节顺序标记均可），\n"

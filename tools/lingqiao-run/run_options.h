@@ -14,6 +14,7 @@ struct RunOptions {
   std::string junit;                 // the JUnit report's file; empty means none
   std::string script;
   bool dryRun = false;
+  bool listEmulators = false;  // print the emulators found and run nothing
   bool help = false;
 };
 
