@@ -67,7 +67,10 @@ class PortTable {
     const auto it = ports_.find(port);
     if (it == ports_.end()) return {};
     std::string text;
-    for (const std::string& brand : it->second.brands) text += (text.empty() ? "" : "/") + brand;
+    for (const std::string& brand : it->second.brands) {
+      if (!text.empty()) text += '/';
+      text += brand;
+    }
     return text;
   }
   unsigned Sources(int port) const {
@@ -124,7 +127,9 @@ std::string EmulatorSourceText(unsigned sources) {
                                                     {kFoundInBlueStacksConf, "BlueStacks conf"},
                                                     {kFoundInAdbDevices, "adb devices"}};
   for (const auto& [bit, name] : names) {
-    if (sources & bit) text += (text.empty() ? "" : "+") + std::string(name);
+    if ((sources & bit) == 0) continue;
+    if (!text.empty()) text += '+';
+    text += name;
   }
   return text;
 }
