@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The demo: examples/demo.Wexil through lingqiao-run and Debian's adb against a simulated
 # emulator on 127.0.0.1:6555. Everything it starts (the simulator, a private adb server with
-# its own HOME) is stopped again, whatever happens.
+# its own HOME) is stopped again, whatever happens. LINGQIAO_DEMO_PORT puts the emulator on
+# another port, LINGQIAO_DEMO_SCREENSHOT the screenshot elsewhere (the release checks use both).
 set -u
 bin=${1:?usage: demo.sh BIN_FOLDER}
 root=$(cd "$(dirname "$0")/.." && pwd)
+device_port=${LINGQIAO_DEMO_PORT:-6555}
+shot=${LINGQIAO_DEMO_SCREENSHOT:-$root/demo.png}
 work=$(mktemp -d /tmp/lingqiao-demo.XXXXXX)
 sim_pid=""
 
@@ -18,16 +21,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if listening 6555; then
-  echo "127.0.0.1:6555 is taken by another program; stop it and try again." >&2
+if listening "$device_port"; then
+  echo "127.0.0.1:$device_port is taken by another program; stop it and try again." >&2
   exit 1
 fi
 # A private adb server: its own port and HOME, no scans of USB, mDNS or emulator ports.
 for port in $(seq 15037 15137); do listening "$port" || break; done
 export ANDROID_ADB_SERVER_PORT=$port HOME=$work ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
 
-echo "== simulated emulator on 127.0.0.1:6555 (adb server on port $port)"
-"$bin/lingqiao-sim" --port 6555 --journal "$work/journal.jsonl" --ready-file "$work/ready" \
+echo "== simulated emulator on 127.0.0.1:$device_port (adb server on port $port)"
+"$bin/lingqiao-sim" --port "$device_port" --journal "$work/journal.jsonl" --ready-file "$work/ready" \
   >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$work/ready" ] && break; sleep 0.1; done
@@ -37,11 +40,11 @@ fi
 "$bin/Orvane/adb" start-server >/dev/null 2>&1
 
 echo "== lingqiao-run examples/demo.Wexil --screenshot demo.png"
-"$bin/lingqiao-run" "$root/examples/demo.Wexil" --screenshot "$root/demo.png"
+"$bin/lingqiao-run" --device "127.0.0.1:$device_port" "$root/examples/demo.Wexil" --screenshot "$shot"
 status=$?
 echo "== the run ended with exit code $status"
-if [ -s "$root/demo.png" ]; then
-  echo "== screenshot of the screen after the script: $root/demo.png"
+if [ -s "$shot" ]; then
+  echo "== screenshot of the screen after the script: $shot"
 fi
 echo "== what the device did:"
 grep -v '"service"' "$work/journal.jsonl" | sed 's/^/   /'

@@ -4,12 +4,13 @@
 
 #include "ui/main_controller.h"
 #include "ui/main_view.h"
+#include "version.h"
 
 namespace lingqiao::ui {
 namespace {
 
-// The project's home page, named in the about window and the help notice.
-constexpr const char kProjectAddress[] = "https://lingqiao.example.org";
+// The user guide that comes with the program, beside it in its folder.
+constexpr const char kGuideFileName[] = "使用说明.html";
 
 }  // namespace
 
@@ -41,15 +42,15 @@ const std::vector<Shortcut>& MainShortcuts() {
 std::string SettingsNoticeText() { return "没有什么可以设置的"; }
 
 std::string HelpNoticeText() {
-  return std::string("各项功能请动手试一试就会明白；还有不清楚的地方，请到项目主页留言：") +
-         kProjectAddress;
+  return std::string("各项功能请动手试一试就会明白；还有不清楚的地方，请看程序文件夹里的“") +
+         kGuideFileName + "”";
 }
 
 std::string AboutText() {
-  return std::string("墨茴灵桥 1.0\r\n") +
+  return std::string("墨茴灵桥 " LINGQIAO_VERSION "\r\n") +
          "安卓模拟器脚本工具：用 adb 连接模拟器，按脚本逐行点击、滑动、输入\r\n" +
-         "项目主页：" + kProjectAddress + "\r\n" +
-         "欢迎到项目主页提出问题和建议\r\n" +
+         "版本 " LINGQIAO_VERSION "，按 MIT 许可证发布（见 LICENSE.txt）\r\n" +
+         "使用说明：程序文件夹里的“" + kGuideFileName + "”\r\n" +
          "可按需定制安卓模拟器批量操作工具";
 }
 

@@ -15,6 +15,7 @@
 #include "junit_reader.h"
 #include "whole_png.h"
 #include "text/encoding.h"
+#include "version.h"
 
 namespace lingqiao {
 namespace {
@@ -87,10 +88,20 @@ void DropCapturePath(std::vector<std::string>& lines) {
 TEST_F(LingqiaoRun, HelpExplainsAndExitsZero) {
   const ChildResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* word : {"--device", "--adb", "--screenshot", "--junit", "--dry-run", "130"}) {
+  for (const char* word : {"--device", "--adb", "--screenshot", "--junit", "--dry-run", "--version", "130"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   EXPECT_NE(r.out.find(U("用法：")), std::string::npos);
+}
+
+TEST_F(LingqiaoRun, VersionNamesTheProjectsVersionAndNeedsNoScript) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--version"}, {"--version", "--device", "127.0.0.1:6555"}}) {
+    const ChildResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "lingqiao-run " LINGQIAO_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(LingqiaoRun, BadCommandLinesExitTwo) {

@@ -13,7 +13,7 @@ if(NOT WIN32)
   lingqiao_add_test(lingqiao_run_program_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/lingqiao_run_program_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/child_process_posix.cpp
-    LIBS lingqiao_text lingqiao_fake_adb_fixture lingqiao_gbk_literals)
+    LIBS lingqiao_text lingqiao_fake_adb_fixture lingqiao_gbk_literals lingqiao_version)
   target_compile_definitions(lingqiao_run_program_tests PRIVATE
     LINGQIAO_RUN_PROGRAM="$<TARGET_FILE:lingqiao-run>" LINGQIAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_dependencies(lingqiao_run_program_tests lingqiao-run lingqiao-console)

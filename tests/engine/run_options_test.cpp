@@ -40,6 +40,9 @@ TEST(ParseRunOptions, HelpNeedsNoScript) {
   std::string error;
   ASSERT_TRUE(ParseRunOptions({"--help"}, options, error));
   EXPECT_TRUE(options.help);
+  ASSERT_TRUE(ParseRunOptions({"--version"}, options, error));
+  EXPECT_TRUE(options.version);
+  EXPECT_FALSE(options.help);
 }
 
 TEST(ParseRunOptions, RefusesBadCommandLines) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "version.h"
 
 namespace lingqiao::testing {
 namespace {
@@ -211,11 +212,16 @@ TEST_F(MenuOutcomeTest, EachItemDoesWhatItsButtonDoes) {
   EXPECT_EQ(view_.aboutTexts[0], view_.aboutTexts[1]);
 }
 
-TEST(AboutTest, AboutNamesTheProductAndItsAddressAndNoNumber) {
+TEST(AboutTest, AboutNamesVersionLicenceAndGuideAndNoAddressOrNumber) {
   const std::string about = ui::AboutText();
-  EXPECT_EQ(about.rfind("墨茴灵桥 1.0", 0), 0u);
-  EXPECT_NE(about.find("https://"), std::string::npos);
+  EXPECT_EQ(about.rfind("墨茴灵桥 " LINGQIAO_VERSION "\r\n", 0), 0u);
+  EXPECT_NE(about.find("MIT"), std::string::npos);
+  EXPECT_NE(about.find("使用说明.html"), std::string::npos);
   EXPECT_NE(about.find("定制"), std::string::npos);
+  // A release names no web address: the guide comes with the program.
+  EXPECT_EQ(about.find("://"), std::string::npos);
+  EXPECT_NE(ui::HelpNoticeText().find("使用说明.html"), std::string::npos);
+  EXPECT_EQ(ui::HelpNoticeText().find("://"), std::string::npos);
   // No contact or group number: no run of five digits or more.
   const std::regex number("[0-9]{5,}");
   EXPECT_FALSE(std::regex_search(about, number));

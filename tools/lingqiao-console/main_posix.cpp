@@ -1,16 +1,19 @@
 // lingqiao-console: the hidden command interpreter on Linux.
 //   lingqiao-console           banner, then prompt, echo and output for each line read
 //   lingqiao-console /c LINE   runs the one line and exits with its status
+//   lingqiao-console --help | --version
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "console_host.h"
+#include "version.h"
 
 namespace {
 
@@ -71,6 +74,19 @@ void MakeSureStandardHandlesAreOpen() {
 // command, exit -1) end the program with 255 rather than with their low byte.
 int ExitStatus(int code) { return code >= 0 && code <= 255 ? code : 255; }
 
+constexpr char kUsage[] =
+    "usage: lingqiao-console [/c LINE]\n"
+    "The command interpreter that lingqiao-run starts for each emulator, in place of the\n"
+    "hidden cmd.exe of the Windows program; it is found beside lingqiao-run.\n"
+    "Without arguments it prints a banner, then for each line read from standard input a\n"
+    "prompt, the line and the output of the programs the line starts. A line is read as the\n"
+    "Windows command interpreter reads it: quotes, ^ escapes, &, &&, ||, |, < and > redirections,\n"
+    "and the built-in commands echo, cd and exit. Program output and errors\n"
+    "come back on standard output, in the order written, with line ends as CR LF.\n"
+    "  /c LINE     run the one line, then exit with its status (255 for a status above 255)\n"
+    "  --help      print this text\n"
+    "  --version   print the version\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +95,14 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   ConsoleHost host(STDOUT_FILENO);
 
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::fputs("lingqiao-console " LINGQIAO_VERSION "\n", stdout);
+    return 0;
+  }
   if (argc >= 2 && (std::string(argv[1]) == "/c" || std::string(argv[1]) == "/C")) {
     std::string line;
     for (int i = 2; i < argc; ++i) {

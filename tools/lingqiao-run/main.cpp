@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       terminal.Out(lingqiao::UsageText());
       return 0;
     }
+    if (options.version) {
+      terminal.Out(lingqiao::VersionText());
+      return 0;
+    }
     if (options.listEmulators) return lingqiao::ListEmulators(terminal);
     static lingqiao::StopFlag stop{false};
     lingqiao::InstallInterruptHandler(stop);

@@ -5,6 +5,7 @@
 #include "engine/startup.h"
 #include "device/file_system.h"
 #include "program_host.h"
+#include "version.h"
 
 namespace lingqiao {
 namespace {
@@ -51,6 +52,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     }
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg == "--dry-run") {
@@ -110,7 +115,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     error = "未知选项：" + arg;
     return false;
   }
-  if (options.help || (options.listEmulators && positional.empty())) return true;
+  if (options.help || options.version || (options.listEmulators && positional.empty())) return true;
   if (positional.size() != 1) {
     error = positional.empty() ? "缺少脚本文件" : "只能给出一个脚本文件";
     return false;
@@ -131,6 +136,8 @@ std::string ScreenshotPathFor(std::string_view file, std::string_view address, b
   path += file.substr(stemEnd);
   return path;
 }
+
+std::string VersionText() { return "lingqiao-run " LINGQIAO_VERSION "\n"; }
 
 std::string UsageText() {
   const std::string sep(1, PathSeparator());
@@ -162,6 +169,7 @@ std::string UsageText() {
          "                     BlueStacks 配置文件或 adb devices），以制表符分隔；找到时退出码 0，\n"
          "                     一个也没有时为 1。不运行脚本。\n"
          "  --help             显示本说明。\n"
+         "  --version          显示版本号。\n"
          "\n"
          "脚本文件：按 GBK 读取。若文件是含非 ASCII 字符的合法 UTF-8（有无字节顺序标记均可），\n"
          "先转换为 GBK，并在标准错误上说明：按 GBK 读取时命令名都对不上，每一行都会无声通过。\n"

@@ -16,6 +16,7 @@ struct RunOptions {
   bool dryRun = false;
   bool listEmulators = false;  // print the emulators found and run nothing
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments (GBK, program name left out). False with a message (GBK) for an unknown
@@ -30,5 +31,8 @@ std::string ScreenshotPathFor(std::string_view file, std::string_view address, b
 
 // The --help text (GBK).
 std::string UsageText();
+
+// The --version line.
+std::string VersionText();
 
 }  // namespace lingqiao

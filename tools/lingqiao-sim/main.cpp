@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
     std::fputs(SimUsage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::fputs(SimVersion().c_str(), stdout);
+    return 0;
+  }
   Journal journal;
   if (!options.journalPath.empty() && !journal.Open(options.journalPath, error)) {
     std::fprintf(stderr, "lingqiao-sim: journal %s\n", error.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "version.h"
+
 namespace lingqiao::sim {
 namespace {
 
@@ -23,6 +25,8 @@ std::vector<std::string> DefaultFontFiles() {
   };
 }
 
+std::string SimVersion() { return "lingqiao-sim " LINGQIAO_VERSION "\n"; }
+
 std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
          "                    [--latency MS] [--drop-after N] [--offline MS] [--booting MS]\n"
@@ -38,7 +42,8 @@ std::string SimUsage() {
          "  --offline MS      answer adb's handshake only MS after the start: offline to adb until then\n"
          "  --booting MS      starting up for MS: sys.boot_completed unset, the boot animation running\n"
          "  --plain-port P    listen at 127.0.0.1:P too, but answer there with a line of text, not adb\n"
-         "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n";
+         "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n"
+         "  --version         print the version and exit\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
@@ -47,6 +52,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
       continue;
     }
     if (arg == "--unauthorized") {

@@ -20,6 +20,7 @@ struct SimOptions {
   long bootingMs = 0;  // sys.boot_completed is unset until this long after the start
   std::vector<int> plainPorts;  // accept connections and never speak adb
   bool help = false;
+  bool version = false;
 };
 
 // False with a message when the arguments (without the program name) are not usable. Without
@@ -27,6 +28,9 @@ struct SimOptions {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error);
 
 std::string SimUsage();
+
+// The --version line.
+std::string SimVersion();
 
 // The fonts Debian's packages put where this looks: fonts-droid-fallback (the CJK font Android
 // itself shipped), fonts-wqy-microhei, fonts-noto-cjk, then DejaVu for Latin text.
