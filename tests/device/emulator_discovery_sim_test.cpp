@@ -1,10 +1,6 @@
 // Finding emulators among simulated ones: lingqiao-sim on ports the rules name, a port that
 // answers TCP but not adb, a device that never finishes its handshake, BlueStacks' conf, and
 // Debian's adb server with devices connected.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +15,7 @@ namespace lingqiao {
 namespace {
 
 using sim::testing::AdbSession;
+using sim::testing::PortIsFree;
 using sim::testing::ReadFile;
 
 #define REQUIRE_SESSION(session)                                      \
@@ -32,17 +29,6 @@ const FoundEmulator* Find(const std::vector<FoundEmulator>& found, const std::st
   return it == found.end() ? nullptr : &*it;
 }
 
-bool PortIsFree(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return free;
-}
-
 EmulatorSearch SearchWithout(int adbServerPort) {
   EmulatorSearch search;
   search.readBlueStacksConf = [] { return std::string(); };
@@ -51,8 +37,8 @@ EmulatorSearch SearchWithout(int adbServerPort) {
 }
 
 // Rules shaped as MuMu's, Nox's and LDPlayer's, laid over ports of the system's choosing: the
-// simulator's device sits at the second MuMu instance, the first Nox one after 62025's gap, and
-// an LDPlayer port that BlueStacks' rule names too. The other ports of the rules are ones
+// simulator's devices sit at the second MuMu instance, the second of two neighbouring Nox ports,
+// and an LDPlayer port that BlueStacks' rule names too. The other ports of the rules are ones
 // nothing of this test listens on (whatever else on the machine may).
 TEST(EmulatorDiscoverySim, RulePortsAreConfirmedByAdbAndMergedWithAdbsList) {
   AdbSession session(4, {"--plain-port", "0"});

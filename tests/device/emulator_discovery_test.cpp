@@ -107,23 +107,16 @@ TEST(EmulatorDiscovery, SourceTexts) {
 }
 
 TEST(EmulatorDiscovery, DefaultRulesKnowTheMakersPortsAndShareNoPortSilently) {
-  const auto brandOf = [](int port) {
-    return MergeFoundEmulators(DefaultEmulatorPortRules(), {}, {port}, {}).at(0).brand;
-  };
-  EXPECT_EQ(brandOf(16384), "MuMu模拟器");
-  EXPECT_EQ(brandOf(16416), "MuMu模拟器");
-  EXPECT_EQ(brandOf(16417), "MuMu模拟器");
-  EXPECT_EQ(brandOf(7555), "MuMu模拟器");
-  EXPECT_EQ(brandOf(62001), "夜神模拟器");
-  EXPECT_EQ(brandOf(62026), "夜神模拟器");
-  EXPECT_EQ(brandOf(21513), "逍遥模拟器");
-  EXPECT_EQ(brandOf(6555), "天天模拟器");
-  EXPECT_EQ(brandOf(26944), "海马玩模拟器");
-  // 5555 and its neighbours belong to several makers: all of them are named.
-  EXPECT_EQ(brandOf(5555), "雷电模拟器/BlueStacks/Android Studio 模拟器");
-  EXPECT_EQ(brandOf(5557), "雷电模拟器/Android Studio 模拟器");
-  EXPECT_EQ(brandOf(5595), "BlueStacks");
-  EXPECT_EQ(brandOf(5587), "");
+  const std::pair<int, std::string> cases[] = {
+      {16384, "MuMu模拟器"}, {16416, "MuMu模拟器"}, {16417, "MuMu模拟器"}, {7555, "MuMu模拟器"},
+      {62001, "夜神模拟器"}, {62026, "夜神模拟器"}, {21513, "逍遥模拟器"},  {6555, "天天模拟器"},
+      {26944, "海马玩模拟器"},
+      // 5555 and its neighbours belong to several makers: all of them are named.
+      {5555, "雷电模拟器/BlueStacks/Android Studio 模拟器"}, {5557, "雷电模拟器/Android Studio 模拟器"},
+      {5595, "BlueStacks"}, {5587, ""}};
+  for (const auto& [port, brand] : cases) {
+    EXPECT_EQ(MergeFoundEmulators(DefaultEmulatorPortRules(), {}, {port}, {}).at(0).brand, brand) << port;
+  }
   // Bounded: no rule runs past a few dozen instances.
   size_t ports = 0;
   for (const EmulatorPortRule& rule : DefaultEmulatorPortRules()) {

@@ -1,9 +1,5 @@
 // lingqiao-run --list-emulators as a user runs it, with a simulated MuMu instance on its real
 // port and a service that is not adb on Nox's.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,16 +10,7 @@
 namespace lingqiao {
 namespace {
 
-bool PortIsFree(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return free;
-}
+using sim::testing::PortIsFree;
 
 TEST(LingqiaoRunListEmulators, PrintsTheFoundAndLeavesOutWhatIsNotAdb) {
   for (int port : {16416, 62025}) {

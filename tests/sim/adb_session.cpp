@@ -69,6 +69,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+bool PortIsFree(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
 bool AdbSession::AdbAvailable() { return ::access(kAdb, X_OK) == 0; }
 
 AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {
