@@ -1,5 +1,7 @@
 #include "device/adb_output.h"
 
+#include <algorithm>
+
 #include "device/console_text.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
@@ -80,8 +82,12 @@ std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
     const size_t stateStart = line.find_first_not_of(" \t", gap);
     if (stateStart == std::string_view::npos) continue;
     const size_t stateEnd = line.find_first_of(" \t", stateStart);
-    devices.push_back(AdbDeviceEntry{std::string(line.substr(0, gap)),
-                                     std::string(line.substr(stateStart, stateEnd - stateStart))});
+    const std::string_view serial = line.substr(0, gap);
+    const std::string_view state = line.substr(stateStart, stateEnd - stateStart);
+    // A serial goes into command lines later: one with control characters is no serial adb gave.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (std::any_of(serial.begin(), serial.end(), control) || std::any_of(state.begin(), state.end(), control)) continue;
+    devices.push_back(AdbDeviceEntry{std::string(serial), std::string(state)});
   }
   return devices;
 }

@@ -57,6 +57,8 @@ TEST(EmulatorDiscovery, AdbDeviceListAsPrintedAndAsTheServerAnswers) {
   EXPECT_TRUE(ParseAdbDevices("List of devices attached\n\n").empty());
   // What else the adb program may print where its device list would be.
   EXPECT_TRUE(ParseAdbDevices("adb: error: failed to get feature set\nerror: protocol fault (couldn't read status)\n").empty());
+  // Control characters inside a line make it no device line (the serial ends up in command lines).
+  EXPECT_TRUE(ParseAdbDevices("127.0.0.1:5555\r&calc\tdevice\nemulator-5554\tdev\x1bice\n").empty());
 }
 
 TEST(EmulatorDiscovery, HandshakeMessageAndTheAnswersThatConfirmADevice) {
