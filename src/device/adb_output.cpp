@@ -1,5 +1,7 @@
 #include "device/adb_output.h"
 
+#include <algorithm>
+
 #include "device/console_text.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
@@ -63,6 +65,31 @@ bool ParseScreenSize(std::string_view output, std::string& width, std::string& h
   width = pieces[0];
   height = pieces[1];
   return true;
+}
+
+std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
+  std::vector<AdbDeviceEntry> devices;
+  while (!output.empty()) {
+    const size_t end = output.find('\n');
+    std::string_view line = output.substr(0, end);
+    output.remove_prefix(end == std::string_view::npos ? output.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.rfind("List of devices", 0) == 0 || line.rfind("* ", 0) == 0) continue;
+    // adb separates the two with a tab; "adb devices -l" adds more words after the state.
+    const size_t gap = line.find_first_of(" \t");
+    // "error: ..." and "adb: error: ..." are the adb program's complaints, not devices.
+    if (gap == 0 || gap == std::string_view::npos || line[gap - 1] == ':') continue;
+    const size_t stateStart = line.find_first_not_of(" \t", gap);
+    if (stateStart == std::string_view::npos) continue;
+    const size_t stateEnd = line.find_first_of(" \t", stateStart);
+    const std::string_view serial = line.substr(0, gap);
+    const std::string_view state = line.substr(stateStart, stateEnd - stateStart);
+    // A serial goes into command lines later: one with control characters is no serial adb gave.
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    if (std::any_of(serial.begin(), serial.end(), control) || std::any_of(state.begin(), state.end(), control)) continue;
+    devices.push_back(AdbDeviceEntry{std::string(serial), std::string(state)});
+  }
+  return devices;
 }
 
 }  // namespace lingqiao

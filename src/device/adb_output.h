@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lingqiao {
 
@@ -34,5 +35,15 @@ bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& 
 // "Physical size:" (the width keeps its leading blank). False when the label is missing or the
 // rest does not split into two pieces at "x".
 bool ParseScreenSize(std::string_view output, std::string& width, std::string& height);
+
+// One device of adb's device list.
+struct AdbDeviceEntry {
+  std::string serial;  // "127.0.0.1:16384", "emulator-5554", a USB serial
+  std::string state;   // "device", "offline", "unauthorized", ...
+};
+// The devices of `adb devices` as it prints them, or of its server's answer to "host:devices"
+// (the same lines without the heading). Lines that are not "SERIAL<white space>STATE" (the
+// heading, the server's "* daemon ..." notes, blank lines) are left out.
+std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output);
 
 }  // namespace lingqiao

@@ -67,7 +67,8 @@ SimulatedEmulators::SimulatedEmulators(int devices, const std::vector<std::strin
   std::istringstream ready(ReadText(folder_ / "ready"));
   for (std::string line; std::getline(ready, line);) {
     const size_t colon = line.rfind(':');
-    if (colon != std::string::npos) ports_.push_back(std::atoi(line.c_str() + colon + 1));
+    if (colon != std::string::npos && line.rfind("listening ", 0) == 0)
+      ports_.push_back(std::atoi(line.c_str() + colon + 1));
   }
   // Up before the clients come, as the demo has it.
   RunCommandOnce(AdbPath() + " start-server");

@@ -69,6 +69,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+bool PortIsFree(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
 bool AdbSession::AdbAvailable() { return ::access(kAdb, X_OK) == 0; }
 
 AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {
@@ -100,12 +111,16 @@ AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {
   }
   std::istringstream ready(ReadFile(folder_ / "ready"));
   for (std::string line; std::getline(ready, line);) {
-    ports_.push_back(std::atoi(line.c_str() + line.rfind(':') + 1));
+    const int port = std::atoi(line.c_str() + line.rfind(':') + 1);
+    (line.rfind("plain ", 0) == 0 ? plainPorts_ : ports_).push_back(port);
   }
   // Chosen after the devices have theirs: a port let go of can be the next one handed out.
   int serverPort = UnusedPort();
-  while (std::find(ports_.begin(), ports_.end(), serverPort) != ports_.end()) serverPort = UnusedPort();
+  while (std::find(ports_.begin(), ports_.end(), serverPort) != ports_.end() ||
+         std::find(plainPorts_.begin(), plainPorts_.end(), serverPort) != plainPorts_.end())
+    serverPort = UnusedPort();
   environment_.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(serverPort));
+  serverPort_ = serverPort;
 }
 
 AdbSession::~AdbSession() {

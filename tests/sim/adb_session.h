@@ -28,6 +28,10 @@ class AdbSession {
   bool Ready() const { return !ports_.empty(); }
   std::string Serial(std::size_t device = 0) const { return "127.0.0.1:" + std::to_string(ports_.at(device)); }
   int Port(std::size_t device = 0) const { return ports_.at(device); }
+  // The private adb server's port.
+  int ServerPort() const { return serverPort_; }
+  // The simulator's --plain-port ports, chosen ones filled in.
+  const std::vector<int>& PlainPorts() const { return plainPorts_; }
   const std::filesystem::path& Folder() const { return folder_; }
 
   AdbResult Adb(const std::vector<std::string>& args);
@@ -46,9 +50,13 @@ class AdbSession {
   std::filesystem::path folder_;
   std::vector<std::string> environment_;
   std::vector<int> ports_;
+  std::vector<int> plainPorts_;
+  int serverPort_ = 0;
   pid_t sim_ = -1;
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// True when nothing listens at 127.0.0.1:port now (it can be bound).
+bool PortIsFree(int port);
 
 }  // namespace lingqiao::sim::testing

@@ -65,12 +65,20 @@ TEST(SimOptions, DefaultsAndRepeatedPorts) {
   EXPECT_TRUE(options.unauthorized);
   EXPECT_EQ(options.journalPath, "j");
   EXPECT_EQ(options.readyFile, "r");
+  ASSERT_TRUE(ParseSimOptions({"--plain-port", "0", "--offline", "2000", "--booting", "5000", "--plain-port", "16384"},
+                              options, error));
+  // Plain ports alone still get the one default device.
+  EXPECT_EQ(options.ports, std::vector<int>{6555});
+  EXPECT_EQ(options.plainPorts, (std::vector<int>{0, 16384}));
+  EXPECT_EQ(options.offlineMs, 2000);
+  EXPECT_EQ(options.bootingMs, 5000);
 }
 
 TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--port"}, {"--port", "70000"}, {"--port", "12x"}, {"--port", "6556", "--port", "6556"},
-      {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"}};
+      {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"},
+      {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "adb_session.h"
 
@@ -217,6 +218,40 @@ TEST_F(SimAdb, SigtermEndsTheSimulatorCleanlyWithTheJournalWritten) {
   session.On(0, {"shell", "input", "tap", "1", "2"});
   EXPECT_EQ(session.StopSimulator(), 0);
   EXPECT_EQ(session.Journal().back(), Line(session.Port(), "\"tap\":[1,2]"));
+}
+
+TEST_F(SimAdb, AnOfflineDeviceIsOfflineToAdbUntilItsTimeThenConnects) {
+  // Counted from the simulator's start: long enough for adb's server to come up first.
+  AdbSession session(1, {"--offline", "3000"});
+  REQUIRE_SESSION(session);
+  session.Adb({"start-server"});
+  const std::string serial = session.Serial();
+  // adb connect waits for the handshake; meanwhile adb's list shows the device offline.
+  AdbResult connect;
+  std::thread connecting([&] { connect = session.Adb({"connect", serial}); });
+  EXPECT_TRUE(session.WaitForState(0, "offline", 2000));
+  EXPECT_EQ(session.On(0, {"shell", "echo", "x"}).err, "error: device offline\n");
+  connecting.join();
+  EXPECT_EQ(connect.out, "connected to " + serial + "\n");
+  EXPECT_TRUE(session.WaitForState(0, "device", 2000));
+  EXPECT_EQ(session.On(0, {"shell", "echo", "x"}).out, "x\n");
+}
+
+TEST_F(SimAdb, ABootingDeviceHasNoBootCompletedUntilItsTime) {
+  // Counted from the simulator's start: long enough for adb's server to come up and connect.
+  AdbSession session(2, {"--booting", "3000"});
+  REQUIRE_SESSION(session);
+  ASSERT_TRUE(session.ConnectAll());
+  // Online at once, as an emulator whose adbd runs before Android has finished starting.
+  EXPECT_EQ(session.On(0, {"shell", "getprop", "sys.boot_completed"}).out, "\n");
+  EXPECT_EQ(session.On(1, {"shell", "getprop", "init.svc.bootanim"}).out, "running\n");
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (session.On(0, {"shell", "getprop", "sys.boot_completed"}).out != "1\n" && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(session.On(i, {"shell", "getprop", "sys.boot_completed"}).out, "1\n");
+    EXPECT_EQ(session.On(i, {"shell", "getprop", "init.svc.bootanim"}).out, "stopped\n");
+  }
 }
 
 }  // namespace

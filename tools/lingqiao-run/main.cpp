@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "list_emulators.h"
 #include "program_host.h"
 #include "run_options.h"
 #include "terminal.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
       terminal.Out(lingqiao::VersionText());
       return 0;
     }
+    if (options.listEmulators) return lingqiao::ListEmulators(terminal);
     const std::string problem = lingqiao::CheckRunFiles(options);
     if (!problem.empty()) {
       terminal.Err("lingqiao-run：" + problem + "\n");

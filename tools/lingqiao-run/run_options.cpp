@@ -151,6 +151,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.strict = true;
       continue;
     }
+    if (arg == "--list-emulators") {
+      options.listEmulators = true;
+      continue;
+    }
     std::string value;
     bool matched = false;
     if (!TakeValue(args, i, "--device", value, matched, error)) return false;
@@ -214,7 +218,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     error = "未知选项：" + arg;
     return false;
   }
-  if (options.help || options.version) return true;
+  if (options.help || options.version || (options.listEmulators && positional.empty())) return true;
   if (positional.size() != 1) {
     error = positional.empty() ? "缺少脚本文件" : "只能给出一个脚本文件";
     return false;
@@ -272,6 +276,11 @@ std::string UsageText() {
          "                     运行结束时（写 END 行和截图之前）要等模拟器的控制台执行完写入的\n"
          "                     每一条命令：尚未执行完的命令每条最多等这么久，默认 30000。到时仍未\n"
          "                     执行完的模拟器算作出错，小结中写明控制台停在哪一行。\n"
+      continue;
+    }
+         "  --list-emulators   列出本机正在运行的模拟器，每行一个：品牌、地址、来源（端口规则、\n"
+         "                     BlueStacks 配置文件或 adb devices），以制表符分隔；找到时退出码 0，\n"
+         "                     一个也没有时为 1。不运行脚本。\n"
          "  --help             显示本说明。\n"
          "  --version          显示版本号。\n"
          "\n"

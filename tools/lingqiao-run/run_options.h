@@ -17,6 +17,7 @@ struct RunOptions {
   int commandTimeoutMs = kDefaultCommandTimeoutMs;
   bool dryRun = false;
   bool strict = false;  // a line naming no command fails instead of passing
+  bool listEmulators = false;  // print the emulators found and run nothing
   bool help = false;
   bool version = false;
 

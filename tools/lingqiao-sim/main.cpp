@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   }
   std::string ready;
   for (int port : server.Ports()) ready += "listening 127.0.0.1:" + std::to_string(port) + "\n";
+  for (int port : server.PlainPorts()) ready += "plain 127.0.0.1:" + std::to_string(port) + "\n";
   std::fputs(ready.c_str(), stdout);
   std::fflush(stdout);
   if (!options.readyFile.empty() && !WriteReadyFile(options.readyFile, ready)) {

@@ -29,14 +29,19 @@ std::string SimVersion() { return "lingqiao-sim " LINGQIAO_VERSION "\n"; }
 
 std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
-         "                    [--latency MS] [--drop-after N] [--font FILE]...\n"
+         "                    [--latency MS] [--drop-after N] [--offline MS] [--booting MS]\n"
+         "                    [--plain-port P]... [--font FILE]...\n"
          "A simulated Android device for the real adb: `adb connect 127.0.0.1:P`.\n"
          "  --port P          listen at 127.0.0.1:P, one device per port (default 6555; 0: any)\n"
          "  --journal FILE    one JSON line per service and per effect\n"
-         "  --ready-file F    written once every port listens, one \"listening\" line per port\n"
+         "  --ready-file F    written once every port listens: \"listening 127.0.0.1:P\" per device,\n"
+         "                    then \"plain 127.0.0.1:P\" per plain port\n"
          "  --unauthorized    ask for authentication and never accept it\n"
          "  --latency MS      wait before every answer\n"
          "  --drop-after N    after N services in all, close that connection once\n"
+         "  --offline MS      answer adb's handshake only MS after the start: offline to adb until then\n"
+         "  --booting MS      starting up for MS: sys.boot_completed unset, the boot animation running\n"
+         "  --plain-port P    listen at 127.0.0.1:P too, but answer there with a line of text, not adb\n"
          "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n"
          "  --version         print the version and exit\n";
 }
@@ -58,7 +63,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
       continue;
     }
     const bool takesValue = arg == "--port" || arg == "--journal" || arg == "--ready-file" ||
-                            arg == "--latency" || arg == "--drop-after" || arg == "--font";
+                            arg == "--latency" || arg == "--drop-after" || arg == "--font" ||
+                            arg == "--offline" || arg == "--booting" || arg == "--plain-port";
     if (!takesValue) {
       error = "unknown option: " + arg;
       return false;
@@ -69,22 +75,26 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     }
     const std::string& value = args[++i];
     long number = 0;
-    if (arg == "--port") {
+    if (arg == "--port" || arg == "--plain-port") {
       if (!ParseNumber(value, 0, 65535, number)) {
         error = "not a port: " + value;
         return false;
       }
-      if (number != 0 && std::count(options.ports.begin(), options.ports.end(), number) > 0) {
+      if (number != 0 && (std::count(options.ports.begin(), options.ports.end(), number) > 0 ||
+                          std::count(options.plainPorts.begin(), options.plainPorts.end(), number) > 0)) {
         error = "port given twice: " + value;
         return false;
       }
-      options.ports.push_back(static_cast<int>(number));
-    } else if (arg == "--latency" || arg == "--drop-after") {
-      if (!ParseNumber(value, arg == "--latency" ? 0 : 1, 3600000, number)) {
+      (arg == "--port" ? options.ports : options.plainPorts).push_back(static_cast<int>(number));
+    } else if (arg == "--latency" || arg == "--drop-after" || arg == "--offline" || arg == "--booting") {
+      if (!ParseNumber(value, arg == "--drop-after" ? 1 : 0, 3600000, number)) {
         error = arg + ": not a usable number: " + value;
         return false;
       }
-      (arg == "--latency" ? options.latencyMs : options.dropAfter) = number;
+      (arg == "--latency"      ? options.latencyMs
+       : arg == "--drop-after" ? options.dropAfter
+       : arg == "--offline"    ? options.offlineMs
+                               : options.bootingMs) = number;
     } else if (arg == "--journal") {
       options.journalPath = value;
     } else if (arg == "--ready-file") {

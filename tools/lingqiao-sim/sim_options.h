@@ -16,6 +16,9 @@ struct SimOptions {
   bool unauthorized = false;
   long latencyMs = 0;
   long dropAfter = 0;  // 0: never
+  long offlineMs = 0;  // the handshake is answered this long after the start, as by a device adb sees offline
+  long bootingMs = 0;  // sys.boot_completed is unset until this long after the start
+  std::vector<int> plainPorts;  // accept connections and never speak adb
   bool help = false;
   bool version = false;
 };

@@ -30,39 +30,83 @@ SimServer::~SimServer() {
   for (Listener& listener : listeners_) CloseFd(listener.fd);
 }
 
+namespace {
+
+// What a plain port says: more than a message header, so that a client has something to judge.
+constexpr std::string_view kPlainGreeting = "lingqiao-sim: this port does not speak adb\r\n";
+
+}  // namespace
+
 bool SimServer::Listen(std::string& error) {
   for (int port : options_.ports) {
-    Listener listener;
-    listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener.fd < 0) {
-      error = std::string("socket: ") + std::strerror(errno);
-      return false;
-    }
-    listeners_.push_back(std::move(listener));
-    Listener& l = listeners_.back();
-    const int on = 1;
-    ::setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(l.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(l.fd, 16) != 0) {
-      error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-      return false;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(l.fd, reinterpret_cast<sockaddr*>(&address), &length);
-    l.port = ntohs(address.sin_port);
-    l.device = std::make_unique<Device>(l.port);
+    if (!ListenAt(port, false, error)) return false;
   }
+  for (int port : options_.plainPorts) {
+    if (!ListenAt(port, true, error)) return false;
+  }
+  // A device that is still starting has no sys.boot_completed yet, as on Android.
+  booting_ = options_.bootingMs > 0;
+  for (Listener& listener : listeners_) {
+    if (booting_ && listener.device) {
+      listener.device->properties.erase("sys.boot_completed");
+      listener.device->properties["init.svc.bootanim"] = "running";
+    }
+  }
+  started_ = Clock::now();
+  return true;
+}
+
+bool SimServer::ListenAt(int port, bool plain, std::string& error) {
+  Listener listener;
+  listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener.fd < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return false;
+  }
+  listeners_.push_back(std::move(listener));
+  Listener& l = listeners_.back();
+  const int on = 1;
+  ::setsockopt(l.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(l.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(l.fd, 16) != 0) {
+    error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    return false;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(l.fd, reinterpret_cast<sockaddr*>(&address), &length);
+  l.port = ntohs(address.sin_port);
+  if (!plain) l.device = std::make_unique<Device>(l.port);
   return true;
 }
 
 std::vector<int> SimServer::Ports() const {
   std::vector<int> ports;
-  for (const Listener& listener : listeners_) ports.push_back(listener.port);
+  for (const Listener& listener : listeners_) {
+    if (listener.device) ports.push_back(listener.port);
+  }
   return ports;
+}
+
+std::vector<int> SimServer::PlainPorts() const {
+  std::vector<int> ports;
+  for (const Listener& listener : listeners_) {
+    if (!listener.device) ports.push_back(listener.port);
+  }
+  return ports;
+}
+
+void SimServer::FinishBooting(Clock::time_point now) {
+  if (!booting_ || now < started_ + std::chrono::milliseconds(options_.bootingMs)) return;
+  booting_ = false;
+  for (Listener& listener : listeners_) {
+    if (!listener.device) continue;
+    listener.device->properties["sys.boot_completed"] = "1";
+    listener.device->properties["init.svc.bootanim"] = "stopped";
+  }
 }
 
 void SimServer::Accept(Listener& listener) {
@@ -73,8 +117,12 @@ void SimServer::Accept(Listener& listener) {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     auto client = std::make_unique<Client>();
     client->fd = fd;
-    client->connection = std::make_unique<AdbConnection>(ConnectionContext{
-        *listener.device, font_, journal_, services_, options_.unauthorized});
+    if (listener.device) {
+      client->connection = std::make_unique<AdbConnection>(ConnectionContext{
+          *listener.device, font_, journal_, services_, options_.unauthorized});
+    } else {
+      client->queue.push_back(Pending{Clock::now(), std::string(kPlainGreeting)});
+    }
     clients_.push_back(std::move(client));
   }
 }
@@ -85,11 +133,14 @@ bool SimServer::ReadFrom(Client& client) {
     const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
     if (n == 0) return false;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    if (!client.connection) continue;  // a plain port reads and forgets
     client.connection->Receive(std::string_view(buffer, static_cast<std::size_t>(n)));
     std::string out = client.connection->TakeOutput();
     if (!out.empty()) {
-      client.queue.push_back(Pending{Clock::now() + std::chrono::milliseconds(options_.latencyMs),
-                                     std::move(out)});
+      // --offline holds every answer, the handshake's first, until the device comes online.
+      const Clock::time_point due = std::max(Clock::now() + std::chrono::milliseconds(options_.latencyMs),
+                                             started_ + std::chrono::milliseconds(options_.offlineMs));
+      client.queue.push_back(Pending{due, std::move(out)});
     }
     if (static_cast<std::size_t>(n) < sizeof buffer) return true;
   }
@@ -139,6 +190,7 @@ bool SimServer::Run(int stopFd, std::string& error) {
     if (fds[0].revents != 0) return true;
     // Clients first: the ones accepted below are not in this round's poll set.
     now = Clock::now();
+    FinishBooting(now);
     const std::size_t firstClient = 1 + listeners_.size();
     const std::size_t polledClients = fds.size() - firstClient;
     for (std::size_t i = 0; i < polledClients; ++i) {
@@ -146,7 +198,7 @@ bool SimServer::Run(int stopFd, std::string& error) {
       bool alive = true;
       if (fds[firstClient + i].revents & (POLLIN | POLLHUP | POLLERR)) alive = ReadFrom(client);
       alive = alive && Flush(client, now);
-      if (alive && client.connection->Closing() && client.queue.empty()) alive = false;
+      if (alive && client.connection && client.connection->Closing() && client.queue.empty()) alive = false;
       if (!alive) CloseFd(client.fd);
     }
     std::erase_if(clients_, [](const auto& client) { return client->fd < 0; });

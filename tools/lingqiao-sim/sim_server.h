@@ -25,8 +25,9 @@ class SimServer {
 
   // Binds every port on 127.0.0.1. False with the reason when one cannot be had.
   bool Listen(std::string& error);
-  // The ports listened at, in the order given; chosen ones filled in.
+  // The devices' ports and the plain ports, in the order given; chosen ones filled in.
   std::vector<int> Ports() const;
+  std::vector<int> PlainPorts() const;
   // Serves until stopFd becomes readable (the signal handler writes to it).
   bool Run(int stopFd, std::string& error);
 
@@ -35,7 +36,7 @@ class SimServer {
   struct Listener {
     int fd = -1;
     int port = 0;
-    std::unique_ptr<Device> device;
+    std::unique_ptr<Device> device;  // none at a plain port
   };
   struct Pending {
     Clock::time_point due;
@@ -43,12 +44,15 @@ class SimServer {
   };
   struct Client {
     int fd = -1;
-    std::unique_ptr<AdbConnection> connection;
+    std::unique_ptr<AdbConnection> connection;  // none at a plain port
     std::deque<Pending> queue;  // answers held back by --latency, in order
     std::size_t sent = 0;       // bytes of queue.front() already written
   };
 
+  bool ListenAt(int port, bool plain, std::string& error);
   void Accept(Listener& listener);
+  // --booting: the devices finish starting once their time has come.
+  void FinishBooting(Clock::time_point now);
   // False when the peer has gone.
   bool ReadFrom(Client& client);
   bool Flush(Client& client, Clock::time_point now);
@@ -60,6 +64,8 @@ class SimServer {
   ServiceCounter services_;
   std::vector<Listener> listeners_;
   std::vector<std::unique_ptr<Client>> clients_;
+  Clock::time_point started_ = Clock::now();
+  bool booting_ = false;
 };
 
 }  // namespace lingqiao::sim

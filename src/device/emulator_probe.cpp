@@ -1,0 +1,98 @@
+#include "device/emulator_probe.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace lingqiao {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Probe {
+  enum class Phase { kConnecting, kSending, kReading, kDone };
+  local_socket::Handle handle = local_socket::kNone;
+  Phase phase = Phase::kDone;
+  size_t sent = 0;
+  Clock::time_point deadline;
+};
+
+void Finish(Probe& probe) {
+  if (probe.handle != local_socket::kNone) local_socket::Close(probe.handle);
+  probe.handle = local_socket::kNone;
+  probe.phase = Probe::Phase::kDone;
+}
+
+// One step of a probe whose watch came back ready.
+void Advance(Probe& probe, const local_socket::Watch& watch, const PortRequest& request, std::string& answer,
+             Clock::time_point now, int answerTimeoutMs) {
+  if (watch.failed) return Finish(probe);
+  if (probe.phase == Probe::Phase::kConnecting) {
+    if (!watch.writable) return;
+    if (!local_socket::Connected(probe.handle)) return Finish(probe);
+    probe.phase = Probe::Phase::kSending;
+    probe.deadline = now + std::chrono::milliseconds(answerTimeoutMs);
+  }
+  if (probe.phase == Probe::Phase::kSending) {
+    if (!watch.writable) return;
+    const long n = local_socket::Send(probe.handle, std::string_view(request.hello).substr(probe.sent));
+    if (n < 0) return Finish(probe);
+    probe.sent += static_cast<size_t>(n);
+    if (probe.sent == request.hello.size()) probe.phase = Probe::Phase::kReading;
+    return;
+  }
+  if (!watch.readable) return;
+  char buffer[4096];
+  const long n = local_socket::Receive(probe.handle, buffer, sizeof buffer);
+  if (n == -2) return;
+  if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+  if (n <= 0 || request.complete(answer)) Finish(probe);
+}
+
+}  // namespace
+
+std::vector<std::string> ExchangeWithLocalPorts(const std::vector<PortRequest>& requests,
+                                                int connectTimeoutMs, int answerTimeoutMs) {
+  std::vector<std::string> answers(requests.size());
+  const local_socket::Library library;
+  if (!library.Ready()) return answers;
+  std::vector<Probe> probes(std::min(requests.size(), local_socket::MaxWatched()));
+  const Clock::time_point start = Clock::now();
+  for (size_t i = 0; i < probes.size(); ++i) {
+    bool connected = false;
+    probes[i].handle = local_socket::Connect(requests[i].port, connected);
+    if (probes[i].handle == local_socket::kNone) continue;
+    probes[i].phase = connected ? Probe::Phase::kSending : Probe::Phase::kConnecting;
+    probes[i].deadline = start + std::chrono::milliseconds(connected ? answerTimeoutMs : connectTimeoutMs);
+  }
+  std::vector<local_socket::Watch> watches;
+  std::vector<size_t> owners;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    watches.clear();
+    owners.clear();
+    Clock::time_point next = Clock::time_point::max();
+    for (size_t i = 0; i < probes.size(); ++i) {
+      Probe& probe = probes[i];
+      if (probe.phase == Probe::Phase::kDone) continue;
+      if (now >= probe.deadline) {
+        Finish(probe);
+        continue;
+      }
+      next = std::min(next, probe.deadline);
+      watches.push_back(local_socket::Watch{probe.handle, probe.phase != Probe::Phase::kReading});
+      owners.push_back(i);
+    }
+    if (watches.empty()) break;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+    if (!local_socket::Wait(watches, static_cast<int>(wait))) break;
+    now = Clock::now();
+    for (size_t k = 0; k < watches.size(); ++k) {
+      const size_t i = owners[k];
+      Advance(probes[i], watches[k], requests[i], answers[i], now, answerTimeoutMs);
+    }
+  }
+  for (Probe& probe : probes) Finish(probe);
+  return answers;
+}
+
+}  // namespace lingqiao
