@@ -79,14 +79,17 @@ GreyImage NearDuplicates() {
   return screen;
 }
 
+// A piece of the screen with noise of its own, as a capture taken at another moment.
+GreyImage NoisyCut(const GreyImage& screen) {
+  GreyImage p = Cut(screen, 41, 300, 64, 64);
+  AddNoise(p, 6, 77);
+  return p;
+}
+
 const MatchCase kCases[] = {
     {"ExactPlace", Screen, [](const GreyImage& s) { return Cut(s, 137, 211, 48, 40); }, 90, {true, 137, 211, 100, 100}},
     {"NoisyCopy", Screen,
-     [](const GreyImage& s) {
-       GreyImage p = Cut(s, 41, 300, 64, 64);
-       AddNoise(p, 6, 77);
-       return p;
-     },
+     NoisyCut,
      90, {true, 41, 300, 95, 99}},
     {"BrighterAndFlatter", Screen,
      [](const GreyImage& s) {
@@ -97,6 +100,15 @@ const MatchCase kCases[] = {
      90, {true, 200, 90, 99, 100}},
     {"NearDuplicateSeenCoarse", NearDuplicates, [](const GreyImage& s) { return Cut(s, 128, 320, 64, 48); }, 90,
      {true, 128, 320, 100, 100}},
+    // The right-hand end of the title bar and the row under it: at the coarse levels every place
+    // along the bar scores almost alike, and the true one is no peak there.
+    {"AlongARidge", [] { return SyntheticScreen(720, 1280, 51); },
+     [](const GreyImage& s) {
+       GreyImage p = Cut(s, 605, 38, 109, 76);
+       AddNoise(p, 8, 129);
+       return p;
+     },
+     90, {true, 605, 38, 99, 100}},
     {"TopLeftCorner", Screen, [](const GreyImage& s) { return Cut(s, 0, 0, 50, 30); }, 90, {true, 0, 0, 100, 100}},
     {"BottomRightCorner", [] { return SyntheticScreen(361, 643, 6); },
      [](const GreyImage& s) { return Cut(s, 361 - 45, 643 - 37, 45, 37); }, 90, {true, 316, 606, 100, 100}},
@@ -112,11 +124,7 @@ const MatchCase kCases[] = {
      },
      90, {false, -1, -1, 0, 60}},
     {"BelowAStricterThreshold", Screen,
-     [](const GreyImage& s) {
-       GreyImage p = Cut(s, 41, 300, 64, 64);
-       AddNoise(p, 6, 77);
-       return p;
-     },
+     NoisyCut,
      100, {false, 41, 300, 95, 99}},
     {"FlatPictureOnItsGrey",
      [] {

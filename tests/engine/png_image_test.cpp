@@ -25,6 +25,14 @@ Rgba Palette(int x, int y) {
   return {i * 16, 255 - i * 16, (i * 7) & 255, (i * 17) & 255};
 }
 
+// A test's name from its file's: "grey_alpha8.png" gives "greyXalpha8".
+template <typename Case>
+std::string FileCaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name.substr(0, info.param.name.find('.'));
+  for (char& c : name) c = c == '_' ? 'X' : c;
+  return name;
+}
+
 struct GoodFile {
   std::string name;
   std::function<Rgba(int x, int y)> pixel;
@@ -61,11 +69,7 @@ TEST_P(GoodPng, DecodesEveryPixelToRgba) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoodPng, ::testing::ValuesIn(kGoodFiles),
-                         [](const ::testing::TestParamInfo<GoodFile>& info) {
-                           std::string name = info.param.name.substr(0, info.param.name.find('.'));
-                           for (char& c : name) c = c == '_' ? 'X' : c;
-                           return name;
-                         });
+                         FileCaseName<GoodFile>);
 
 struct BadFile {
   std::string name;
@@ -96,11 +100,7 @@ TEST_P(BadPng, SaysWhatIsWrongAndNamesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPng, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& info) {
-                           std::string name = info.param.name.substr(0, info.param.name.find('.'));
-                           for (char& c : name) c = c == '_' ? 'X' : c;
-                           return name;
-                         });
+                         FileCaseName<BadFile>);
 
 // Every length the good file can be cut to, and every byte of it spoiled in turn: an error or
 // a picture of the header's size, never a crash.
