@@ -92,8 +92,8 @@ PictureTerms TermsOf(const Plane& picture) {
   return t;
 }
 
-// Exact sums of the window at (left, top), computed directly: refinement looks at a few dozen
-// places per level, fewer pixels than an integral image of the level would cost.
+// Exact sums of the window at (left, top), computed directly: refinement looks at a few
+// hundred places per level at most, mostly overlapping, and wants them exact.
 WindowTerms TermsAt(const Plane& screen, const Plane& picture, int left, int top) {
   WindowTerms w;
   for (int r = 0; r < picture.height; ++r) {
