@@ -140,20 +140,6 @@ bool PumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-void MouseAt(HWND w, int x, int y, DWORD buttons) {
-  POINT p = {x, y};
-  ClientToScreen(w, &p);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT input = {};
-  input.type = INPUT_MOUSE;
-  input.mi.dx = static_cast<LONG>((p.x * 65535 + width / 2) / (width - 1));
-  input.mi.dy = static_cast<LONG>((p.y * 65535 + height / 2) / (height - 1));
-  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-  SendInput(1, &input, sizeof input);
-  Pump(60);
-}
-
 RECT RectInParent(HWND w) {
   RECT r;
   GetWindowRect(w, &r);

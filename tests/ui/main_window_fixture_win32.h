@@ -32,15 +32,12 @@ void SetMessageFilter(std::function<bool(MSG&)> filter);
 // Pumps until `done` or a minute has passed; false on the time-out.
 bool PumpUntil(const std::function<bool()>& done);
 
-// Mouse input as the user gives it, through the system's queue: a move to a point of `w`'s
-// client area with the buttons' flags (MOUSEEVENTF_LEFTDOWN...), then about 60 ms of pumping.
-void MouseAt(HWND w, int x, int y, DWORD buttons);
-
 // A window's rectangle in its parent's client coordinates (the screen's for a top-level one).
 RECT RectInParent(HWND w);
 
 // Mouse input as the user gives it: a move to a point of `w`'s client area, with the buttons'
-// flags (MOUSEEVENTF_LEFTDOWN, ...), through the system's input queue.
+// flags (MOUSEEVENTF_LEFTDOWN, ...), through the system's input queue; then about 60 ms of
+// this thread's messages are handled.
 void MouseAt(HWND w, int x, int y, DWORD buttons);
 // The same at a point of the screen, without handling this thread's messages (for watchers).
 void SendMouse(POINT screen, DWORD buttons);
