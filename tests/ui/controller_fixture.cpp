@@ -64,7 +64,7 @@ ControllerTest::ControllerTest(bool waitingClock)
   EXPECT_FALSE(programFolder_.empty());
   programFolder_.pop_back();
   scriptFolder_ = programFolder_ + sep + "Wexil";
-  std::filesystem::create_directory(GbkToNative(scriptFolder_));
+  std::filesystem::create_directory(FsPath(scriptFolder_));
   auto console = std::make_unique<RecordingConsole>(
       [this](const std::string& line) { return Answer(line); });
   console_ = console.get();
@@ -82,9 +82,9 @@ ControllerTest::~ControllerTest() {
   controller_.reset();
   adb_.reset();
   std::error_code ignored;
-  std::filesystem::permissions(GbkToNative(programFolder_), std::filesystem::perms::owner_all,
+  std::filesystem::permissions(FsPath(programFolder_), std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(GbkToNative(programFolder_), ignored);
+  std::filesystem::remove_all(FsPath(programFolder_), ignored);
 }
 
 std::string ControllerTest::Answer(const std::string& line) {

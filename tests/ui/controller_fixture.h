@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,10 +16,15 @@
 #include "device/adb_client.h"
 #include "device/clock.h"
 #include "device/recording_console.h"
+#include "text/encoding.h"
 #include "recording_view.h"
 #include "ui/main_controller.h"
 
 namespace lingqiao::testing {
+
+// A GBK path as the standard library's file functions take it. Through UTF-16, since a narrow
+// path is read in whatever code page the C++ runtime picks, which is not always 936 on Windows.
+inline std::filesystem::path FsPath(std::string_view gbk) { return std::filesystem::path(GbkToUtf16(gbk)); }
 
 // The bytes of a PNG file of the given size: its header and its end, nothing between, which
 // is all the capture and the coordinate picking look at.

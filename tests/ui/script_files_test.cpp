@@ -27,12 +27,12 @@ class FileServicesTest : public ::testing::Test {
   }
   ~FileServicesTest() override {
     std::error_code ignored;
-    fs::remove_all(GbkToNative(folder_), ignored);
+    fs::remove_all(FsPath(folder_), ignored);
   }
   std::string Path(const std::string& name) const { return folder_ + PathSeparator() + name; }
   Lines Entries() const {
     Lines names;
-    for (const auto& e : fs::directory_iterator(GbkToNative(folder_))) {
+    for (const auto& e : fs::directory_iterator(FsPath(folder_))) {
       names.push_back(NativeToGbk(e.path().filename().string()));
     }
     std::sort(names.begin(), names.end());
@@ -50,7 +50,7 @@ TEST_F(FileServicesTest, FindFilesTakesFilesByWildcardLetterCaseAside) {
   for (const char* name : {"a.Wexil", "b.wexil", "C.WEXIL", "脚本.Wexil", "d.txt", "e.Wexil.bak"}) {
     ASSERT_TRUE(WriteWholeFile(Path(name), "x"));
   }
-  fs::create_directory(GbkToNative(Path("sub.Wexil")));
+  fs::create_directory(FsPath(Path("sub.Wexil")));
   const Lines expected = {"C.WEXIL", "a.Wexil", "b.wexil", "脚本.Wexil"};
   int taken = 0;
   EXPECT_EQ(Sorted(ui::FindFiles(folder_, "*.WEXIL", false, [&] { ++taken; })), expected);
@@ -83,8 +83,8 @@ TEST_F(FileServicesTest, ReplaceWritesNewAndExistingFilesWhole) {
 
 TEST_F(FileServicesTest, FailedReplaceLeavesTheOldFileExactly) {
   ASSERT_TRUE(WriteWholeFile(Path("ro.Wexil"), "old text"));
-  fs::permissions(GbkToNative(Path("ro.Wexil")), fs::perms::owner_read | fs::perms::group_read);
-  fs::create_directory(GbkToNative(Path("dir.Wexil")));
+  fs::permissions(FsPath(Path("ro.Wexil")), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(FsPath(Path("dir.Wexil")));
   EXPECT_FALSE(ui::ReplaceFileContent(Path("ro.Wexil"), "new text"));
   EXPECT_EQ(ReadWholeFile(Path("ro.Wexil")), "old text");
   EXPECT_FALSE(ui::ReplaceFileContent(Path("dir.Wexil"), "x"));
@@ -97,9 +97,9 @@ TEST_F(FileServicesTest, FailedReplaceLeavesTheOldFileExactly) {
 // Windows files have only the read-only attribute, which refuses the write (above).
 TEST_F(FileServicesTest, ReplaceKeepsTheFilesPermissions) {
   ASSERT_TRUE(WriteWholeFile(Path("a.Wexil"), "old"));
-  fs::permissions(GbkToNative(Path("a.Wexil")), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(FsPath(Path("a.Wexil")), fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(ui::ReplaceFileContent(Path("a.Wexil"), "new"));
-  EXPECT_EQ(fs::status(GbkToNative(Path("a.Wexil"))).permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(FsPath(Path("a.Wexil"))).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
 #endif
@@ -238,7 +238,7 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
 
 TEST_F(ScriptCommandsTest, NewWhoseSaveFailsKeepsTheTextAndThePath) {
   OpenWith("a.Wexil", "A");
-  fs::permissions(GbkToNative(Script("a.Wexil")), fs::perms::owner_read);
+  fs::permissions(FsPath(Script("a.Wexil")), fs::perms::owner_read);
   view_.SetEditorText("A2");
   view_.answers = {kYes};
   controller_->NewScript();
@@ -313,7 +313,7 @@ TEST_F(ScriptCommandsTest, FilePanelFollowsTheFileAndItsChanges) {
   EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil");
   // A failed save keeps the mark.
   view_.SetEditorText("延时(3)");
-  fs::permissions(GbkToNative(Script("脚本一.Wexil")), fs::perms::owner_read);
+  fs::permissions(FsPath(Script("脚本一.Wexil")), fs::perms::owner_read);
   EXPECT_FALSE(controller_->SaveScript());
   EXPECT_EQ(view_.Panel(2), "当前脚本：脚本一.Wexil*");
   view_.answers = {kNo};
@@ -347,7 +347,7 @@ TEST_F(ScriptCommandsTest, ScriptOfSeveralLinesRoundTripsByteForByte) {
 
 TEST_F(ScriptCommandsTest, FailedSaveToAReadOnlyFileSaysNothingAndKeepsTheFile) {
   OpenWith("a.Wexil", "A");
-  fs::permissions(GbkToNative(Script("a.Wexil")), fs::perms::owner_read);
+  fs::permissions(FsPath(Script("a.Wexil")), fs::perms::owner_read);
   view_.SetEditorText("A2");
   controller_->SaveScript();
   EXPECT_TRUE(view_.Events().empty());

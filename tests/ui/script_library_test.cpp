@@ -90,17 +90,17 @@ TEST_F(LibraryWatchTest, FilesMadeAndRemovedAppearAndVanish) {
   AwaitRows({"a.Wexil", "b.wexil"});
   // Neither another kind of file nor a folder joins; a sentinel shows the watch has looked.
   Put("notes.txt");
-  fs::create_directory(GbkToNative(Script("c.Wexil")));
+  fs::create_directory(FsPath(Script("c.Wexil")));
   Put("d.Wexil");
   AwaitRows({"a.Wexil", "b.wexil", "d.Wexil"});
-  fs::remove(GbkToNative(Script("a.Wexil")));
+  fs::remove(FsPath(Script("a.Wexil")));
   AwaitRows({"b.wexil", "d.Wexil"});
-  fs::rename(GbkToNative(Script("b.wexil")), GbkToNative(Script("脚本.WEXIL")));
+  fs::rename(FsPath(Script("b.wexil")), FsPath(Script("脚本.WEXIL")));
   AwaitRows({"d.Wexil", "脚本.WEXIL"});
   // The folder removed and made anew: the watch finds it again.
-  fs::remove_all(GbkToNative(scriptFolder_));
+  fs::remove_all(FsPath(scriptFolder_));
   AwaitRows({});
-  fs::create_directory(GbkToNative(scriptFolder_));
+  fs::create_directory(FsPath(scriptFolder_));
   Put("e.Wexil");
   AwaitRows({"e.Wexil"});
 }

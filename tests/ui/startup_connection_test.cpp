@@ -19,7 +19,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void Touch(const std::string& gbkPath) { std::ofstream(GbkToNative(gbkPath)) << "x"; }
+void Touch(const std::string& gbkPath) { std::ofstream(FsPath(gbkPath)) << "x"; }
 
 class StartupTest : public ControllerTest {
  protected:
@@ -28,7 +28,7 @@ class StartupTest : public ControllerTest {
     Touch(scriptFolder_ + sep + "a.Wexil");
     Touch(scriptFolder_ + sep + "b.wexil");
     Touch(scriptFolder_ + sep + "notes.txt");
-    std::filesystem::create_directory(GbkToNative(scriptFolder_ + sep + "c.Wexil"));
+    std::filesystem::create_directory(FsPath(scriptFolder_ + sep + "c.Wexil"));
   }
   static std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
