@@ -193,18 +193,17 @@ ReadinessProbe AdbServerReadinessProbe(int serverPort) {
       return answer.substr(0, 4) == "FAIL" || ReadAdbHostAnswer(answer, text);
     };
     const std::vector<std::string> listed = ExchangeWithLocalPorts(
-        {PortRequest{serverPort, AdbHostRequest("host:devices"), whole}}, kConnectMs, kAnswerMs);
+        {PortRequest{serverPort, AdbHostRequest("host:devices"), whole, {}}}, kConnectMs, kAnswerMs);
     std::string devices;
     if (listed.empty() || !ReadAdbHostAnswer(listed[0], devices)) return DeviceReadiness::kUnknown;
     if (ReadinessFromAnswers(devices, serial, "OKAYOKAY1") != DeviceReadiness::kReady) {
       return ReadinessFromAnswers(devices, serial, {});
     }
-    // Both requests go at once: the server reads the shell request once the transport is set.
-    // The shell's output ends when the server closes the connection.
+    // The shell request follows the transport's OKAY; the shell's output ends when the server
+    // closes the connection.
     const std::vector<std::string> shell = ExchangeWithLocalPorts(
-        {PortRequest{serverPort,
-                     AdbHostRequest("host:transport:" + serial) + AdbHostRequest("shell:getprop sys.boot_completed"),
-                     [](std::string_view) { return false; }}},
+        {PortRequest{serverPort, AdbHostRequest("host:transport:" + serial), [](std::string_view) { return false; },
+                     AdbHostRequest("shell:getprop sys.boot_completed")}},
         kConnectMs, kAnswerMs);
     return ReadinessFromAnswers(devices, serial, shell.empty() ? std::string_view() : shell[0]);
   };
