@@ -517,14 +517,14 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   };
   if (automatic) {
     std::string list;
+    int count = 0;
     for (const FoundEmulator& emulator : found) {
       if (std::find(addresses.begin(), addresses.end(), emulator.address) == addresses.end()) continue;
+      ++count;
       list += "\n  " + (emulator.brand.empty() ? std::string("-") : emulator.brand) + " " + emulator.address + "（" +
               EmulatorSourceText(emulator.sources) + "）";
     }
-    display->Warning("--device auto：找到 " + std::to_string(std::count_if(found.begin(), found.end(), [&](const FoundEmulator& e) {
-                       return std::find(addresses.begin(), addresses.end(), e.address) != addresses.end();
-                     })) + " 个模拟器，在每一个上运行：" + list);
+    display->Warning("--device auto：找到 " + std::to_string(count) + " 个模拟器，在每一个上运行：" + list);
   }
 
   if (!IsReadableFile(options.script)) {
