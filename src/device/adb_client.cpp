@@ -185,17 +185,18 @@ std::string AdbClient::TakeVersionClashOutput() {
   return std::exchange(versionClashOutput_, std::string());
 }
 
-void AdbClient::SetReconnectHandler(std::function<void()> handler) {
+void AdbClient::SetConnectionHandler(std::function<void(bool)> handler) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  reconnectHandler_ = std::move(handler);
+  connectionHandler_ = std::move(handler);
 }
 
 void AdbClient::ConnectForCommand() {
-  if (Connect() || !reconnectHandler_ || inReconnectHandler_) return;
+  const bool wasThere = Connect();
+  if (!connectionHandler_ || inConnectionHandler_) return;
   // The handler may run device commands of its own; they must not call it again.
-  inReconnectHandler_ = true;
-  reconnectHandler_();
-  inReconnectHandler_ = false;
+  inConnectionHandler_ = true;
+  connectionHandler_(wasThere);
+  inConnectionHandler_ = false;
 }
 
 bool AdbClient::Connect() {

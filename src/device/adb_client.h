@@ -59,10 +59,11 @@ class AdbClient {
   // server start's or a command's whole output), once; empty when that has not happened
   // since the last call.
   std::string TakeVersionClashOutput();
-  // Called, under the client's lock, when a device command's connection was not there before
-  // it (the emulator dropped and adb connected it again): the caller may wait there until the
-  // emulator is ready. Empty: nothing is called.
-  void SetReconnectHandler(std::function<void()> handler);
+  // Called, under the client's lock, after the connect that comes before a device command,
+  // with whether adb found the connection there already ("already connected"): after a drop
+  // adb either connects the emulator again or keeps it, offline until it answers; the caller
+  // may wait there until the emulator is ready. Empty: nothing is called.
+  void SetConnectionHandler(std::function<void(bool wasThere)> handler);
 
   // Device commands.
   void Tap(std::string_view x, std::string_view y);
@@ -117,7 +118,7 @@ class AdbClient {
   // Starts the interpreter again when it has ended, back in the folder StartServer left it
   // in; false when it is not running and cannot be started.
   bool EnsureConsole();
-  // Connect before a device command; a connection made anew calls the reconnect handler.
+  // Connect before a device command, then the connection handler.
   void ConnectForCommand();
   void NoteVersionClash(const std::string& output);
   std::string EnsurePullFolder();
@@ -139,8 +140,8 @@ class AdbClient {
   int consoleRestarts_ = 0;
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
-  std::function<void()> reconnectHandler_;
-  bool inReconnectHandler_ = false;
+  std::function<void(bool)> connectionHandler_;
+  bool inConnectionHandler_ = false;
   mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;
   // Local names of fetches that timed out: their pulls may still be running and write there.

@@ -185,17 +185,37 @@ DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string
   return value == "1" ? DeviceReadiness::kReady : DeviceReadiness::kBooting;
 }
 
+namespace {
+
+// adb's server answers from memory; the device's shell in a few milliseconds.
+constexpr int kServerConnectMs = 300, kServerAnswerMs = 2000;
+
+// adb's server's device list, asked directly.
+bool AskDeviceList(int serverPort, std::string& devices) {
+  const auto whole = [](std::string_view answer) {
+    std::string text;
+    return answer.substr(0, 4) == "FAIL" || ReadAdbHostAnswer(answer, text);
+  };
+  const std::vector<std::string> listed = ExchangeWithLocalPorts(
+      {PortRequest{serverPort, AdbHostRequest("host:devices"), whole, {}}}, kServerConnectMs, kServerAnswerMs);
+  return !listed.empty() && ReadAdbHostAnswer(listed[0], devices);
+}
+
+}  // namespace
+
+ReadinessProbe AdbServerOfflineProbe(int serverPort) {
+  return [serverPort](const std::string& serial) {
+    std::string devices;
+    if (!AskDeviceList(serverPort, devices)) return DeviceReadiness::kUnknown;
+    return ReadinessFromAnswers(devices, serial, {}) == DeviceReadiness::kOffline ? DeviceReadiness::kOffline
+                                                                                  : DeviceReadiness::kUnknown;
+  };
+}
+
 ReadinessProbe AdbServerReadinessProbe(int serverPort) {
   return [serverPort](const std::string& serial) {
-    constexpr int kConnectMs = 300, kAnswerMs = 2000;
-    const auto whole = [](std::string_view answer) {
-      std::string text;
-      return answer.substr(0, 4) == "FAIL" || ReadAdbHostAnswer(answer, text);
-    };
-    const std::vector<std::string> listed = ExchangeWithLocalPorts(
-        {PortRequest{serverPort, AdbHostRequest("host:devices"), whole, {}}}, kConnectMs, kAnswerMs);
     std::string devices;
-    if (listed.empty() || !ReadAdbHostAnswer(listed[0], devices)) return DeviceReadiness::kUnknown;
+    if (!AskDeviceList(serverPort, devices)) return DeviceReadiness::kUnknown;
     if (ReadinessFromAnswers(devices, serial, "OKAYOKAY1") != DeviceReadiness::kReady) {
       return ReadinessFromAnswers(devices, serial, {});
     }
@@ -204,7 +224,7 @@ ReadinessProbe AdbServerReadinessProbe(int serverPort) {
     const std::vector<std::string> shell = ExchangeWithLocalPorts(
         {PortRequest{serverPort, AdbHostRequest("host:transport:" + serial), [](std::string_view) { return false; },
                      AdbHostRequest("shell:getprop sys.boot_completed")}},
-        kConnectMs, kAnswerMs);
+        kServerConnectMs, kServerAnswerMs);
     return ReadinessFromAnswers(devices, serial, shell.empty() ? std::string_view() : shell[0]);
   };
 }
@@ -212,6 +232,7 @@ ReadinessProbe AdbServerReadinessProbe(int serverPort) {
 ReadyWait DefaultReadyWait(std::function<bool()> stopped) {
   ReadyWait wait;
   wait.probe = AdbServerReadinessProbe(DefaultAdbServerPort());
+  wait.offlineProbe = AdbServerOfflineProbe(DefaultAdbServerPort());
   wait.stopped = std::move(stopped);
   return wait;
 }
@@ -248,7 +269,7 @@ bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait) {
 
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address, const ReadyWait& wait) {
   // A handler left by an earlier connection must not wait inside this one's attempts.
-  adb.SetReconnectHandler(nullptr);
+  adb.SetConnectionHandler(nullptr);
   adb.SetDeviceAddress(address);
   bool connected = adb.ConnectDevice();
   // An emulator that has not answered adb's handshake yet keeps adb's connect waiting beyond
@@ -264,7 +285,14 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
   const bool unauthorized = connected && adb.GetDeviceState() == "unauthorized";
   connected = connected && !unauthorized;
   if (connected) {
-    adb.SetReconnectHandler([&adb, &reporter, wait] { WaitUntilReady(adb, reporter, wait); });
+    adb.SetConnectionHandler([&adb, &reporter, wait](bool wasThere) {
+      // A connection adb made anew may be to an emulator that starts again; one it kept may be
+      // offline for now.
+      if (wasThere && !(wait.offlineProbe && wait.offlineProbe(adb.GetDeviceAddress()) == DeviceReadiness::kOffline)) {
+        return;
+      }
+      WaitUntilReady(adb, reporter, wait);
+    });
     reporter.AppendOutput("连接成功！");
     reporter.RefreshThumbnail(adb);
     reporter.ShowHint("连接成功：" + adb.GetDeviceAddress());

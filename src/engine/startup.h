@@ -102,6 +102,9 @@ using ReadinessProbe = std::function<DeviceReadiness(const std::string& serial)>
 // Asks adb's server on 127.0.0.1:`serverPort` directly (its device list, then getprop
 // through its transport), so that the console's loose exchange is not in the way.
 ReadinessProbe AdbServerReadinessProbe(int serverPort);
+// Only the device list: kOffline or kUnknown, never a shell on the device; cheap enough for
+// every tap.
+ReadinessProbe AdbServerOfflineProbe(int serverPort);
 // From the server's answers: "host:devices" text, and the bytes of the
 // "host:transport:SERIAL" + "shell:getprop sys.boot_completed" exchange (empty when not asked).
 DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
@@ -110,6 +113,9 @@ DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string
 // Waiting for an emulator that is offline or still starting, after a connection.
 struct ReadyWait {
   ReadinessProbe probe;   // none: no waiting at all
+  // Asked before each tap, swipe and text input whose connection adb found there already
+  // (a dropped emulator that adb's server keeps, offline); none: not asked.
+  ReadinessProbe offlineProbe;
   int limitMs = 60000;
   int pollMs = 500;
   std::function<bool()> stopped;  // true ends the wait early; none: nothing ends it

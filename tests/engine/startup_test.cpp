@@ -364,26 +364,44 @@ TEST(ConnectToEmulator, AStartingEmulatorThatNeverGetsReadyIsNotConnected) {
 }
 
 // A connection that drops during a run: the next tap's connect finds it gone and adb makes it
-// again; the tap waits there while the emulator starts once more.
-TEST(ConnectToEmulator, AConnectionMadeAgainByATapWaitsTheSameWay) {
-  bool dropped = false;
-  RecordedClient client([&dropped](const std::string& line) {
-    if (line.find(" connect ") == std::string::npos) return std::string();
-    return std::string(dropped ? "connected to 127.0.0.1:6555\r\n" : "already connected to 127.0.0.1:6555\r\n");
-  });
-  RecordingReporter reporter(false);
-  int probes = 0;
-  ASSERT_TRUE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555",
-                                Scripted({DeviceReadiness::kReady, DeviceReadiness::kBooting, DeviceReadiness::kReady}, &probes)));
-  client.adb->Tap("1", "2");  // connected as before: no wait, no probe
-  EXPECT_EQ(probes, 1);
-  dropped = true;
-  client.adb->Tap("3", "4");
-  const std::vector<std::string> lines = reporter.OutputLines();
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
-            (std::vector<std::string>{"模拟器正在启动，等待…", "模拟器已就绪"}));
-  EXPECT_EQ(client.Lines().back(), client.Device() + " shell input tap 3 4");
+// again, or adb's server has kept it, offline until the emulator answers; either way the tap
+// waits there while the emulator gets ready.
+TEST(ConnectToEmulator, AConnectionDroppedDuringARunIsWaitedForBeforeTheTap) {
+  using R = DeviceReadiness;
+  struct Case {
+    const char* name;
+    const char* connectAnswer;  // after the drop
+    std::vector<R> offline;     // the device list's view, before each tap
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"connected anew, starting again", "connected to 127.0.0.1:6555\r\n", {R::kUnknown},
+       {"模拟器正在启动，等待…", "模拟器已就绪"}},
+      {"kept by adb's server, offline", "already connected to 127.0.0.1:6555\r\n", {R::kOffline},
+       {"模拟器正在启动，等待…", "模拟器已就绪"}},
+      {"kept and online", "already connected to 127.0.0.1:6555\r\n", {R::kUnknown}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool dropped = false;
+    RecordedClient client([&](const std::string& line) {
+      if (line.find(" connect ") == std::string::npos) return std::string();
+      return std::string(dropped ? c.connectAnswer : "already connected to 127.0.0.1:6555\r\n");
+    });
+    RecordingReporter reporter(false);
+    int probes = 0;
+    ReadyWait wait = Scripted({R::kReady, R::kBooting, R::kReady}, &probes);
+    int offlineProbes = 0;
+    wait.offlineProbe = [&](const std::string&) { return c.offline[std::min<size_t>(offlineProbes++, c.offline.size() - 1)]; };
+    ASSERT_TRUE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555", wait));
+    const size_t before = reporter.OutputLines().size();
+    dropped = true;
+    client.adb->Tap("3", "4");
+    const std::vector<std::string> lines = reporter.OutputLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()), c.lines);
+    EXPECT_EQ(client.Lines().back(), client.Device() + " shell input tap 3 4");
+  }
 }
+
 
 }  // namespace
 }  // namespace lingqiao
