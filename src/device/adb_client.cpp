@@ -1,6 +1,7 @@
 #include "device/adb_client.h"
 
 #include <cctype>
+#include <utility>
 
 #include "device/console_command.h"
 #include "device/console_text.h"
@@ -131,7 +132,10 @@ bool AdbClient::StartServer(std::string_view adbPath) {
     const uint64_t now = clock_->TickCount();
     if (!more.empty()) quietSince = now;
     output += more;
-    if (output.find("Android Debug Bridge version") != std::string::npos) return true;
+    if (output.find("Android Debug Bridge version") != std::string::npos) {
+      NoteVersionClash(output);
+      return true;
+    }
     if (!console_->IsRunning()) return false;
     if (EndsWithPrompt(output) &&
         (CountPrompts(output, folder) >= 3 || now - quietSince >= kPromptQuietMs))
@@ -156,6 +160,7 @@ std::string AdbClient::RunAdbCommand(std::string_view commandLine, std::optional
   const int pause = pauseMs.value_or(kDefaultPauseMs);
   clock_->Sleep(pause);
   std::string result = console_->Read(pause);
+  NoteVersionClash(result);
   if (output) *output = result;
   return result;
 }
@@ -169,6 +174,29 @@ bool AdbClient::Connect(std::string& errorText) {
   if (out.find("already") != std::string::npos) return true;
   errorText = out;
   return false;
+}
+
+void AdbClient::NoteVersionClash(const std::string& output) {
+  if (output.find("doesn't match this client") != std::string::npos) versionClashOutput_ = output;
+}
+
+std::string AdbClient::TakeVersionClashOutput() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return std::exchange(versionClashOutput_, std::string());
+}
+
+void AdbClient::SetConnectionHandler(std::function<void(bool)> handler) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  connectionHandler_ = std::move(handler);
+}
+
+void AdbClient::ConnectForCommand() {
+  const bool wasThere = Connect();
+  if (!connectionHandler_ || inConnectionHandler_) return;
+  // The handler may run device commands of its own; they must not call it again.
+  inConnectionHandler_ = true;
+  connectionHandler_(wasThere);
+  inConnectionHandler_ = false;
 }
 
 bool AdbClient::Connect() {

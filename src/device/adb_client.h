@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,6 +55,15 @@ class AdbClient {
   // How many command lines so far the interpreter could not take as written (longer than it
   // reads, or holding a NUL) and so never ran; the caller that wrote them tells its user.
   int RefusedLines() const { return refusedLines_.load(); }
+  // What adb printed when it found its server to be of another version and killed it (the
+  // server start's or a command's whole output), once; empty when that has not happened
+  // since the last call.
+  std::string TakeVersionClashOutput();
+  // Called, under the client's lock, after the connect that comes before a device command,
+  // with whether adb found the connection there already ("already connected"): after a drop
+  // adb either connects the emulator again or keeps it, offline until it answers; the caller
+  // may wait there until the emulator is ready. Empty: nothing is called.
+  void SetConnectionHandler(std::function<void(bool wasThere)> handler);
 
   // Device commands.
   void Tap(std::string_view x, std::string_view y);
@@ -108,6 +118,9 @@ class AdbClient {
   // Starts the interpreter again when it has ended, back in the folder StartServer left it
   // in; false when it is not running and cannot be started.
   bool EnsureConsole();
+  // Connect before a device command, then the connection handler.
+  void ConnectForCommand();
+  void NoteVersionClash(const std::string& output);
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
   std::string FetchDeviceFile(const std::string& makeLine, const std::string& remotePath,
@@ -126,6 +139,9 @@ class AdbClient {
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
   std::atomic<int> refusedLines_{0};
+  std::string versionClashOutput_;
+  std::function<void(bool)> connectionHandler_;
+  bool inConnectionHandler_ = false;
   mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;
   // Local names of fetches that timed out: their pulls may still be running and write there.

@@ -16,7 +16,7 @@ bool Contains(const std::string& text, const char* word) {
 
 void AdbClient::Tap(std::string_view x, std::string_view y) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  Connect();
+  ConnectForCommand();
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input tap " + QuoteCoordinate(x) + " " +
                 QuoteCoordinate(y));
 }
@@ -24,7 +24,7 @@ void AdbClient::Tap(std::string_view x, std::string_view y) {
 void AdbClient::Swipe(std::string_view x1, std::string_view y1, std::string_view x2,
                       std::string_view y2, int durationMs) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  Connect();
+  ConnectForCommand();
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input swipe " + QuoteCoordinate(x1) + " " +
                 QuoteCoordinate(y1) + " " + QuoteCoordinate(x2) + " " + QuoteCoordinate(y2) + " " +
                 std::to_string(durationMs));
@@ -37,13 +37,13 @@ void AdbClient::KeyEvent(int keyCode) {
 
 void AdbClient::InputText(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  Connect();
+  ConnectForCommand();
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input text " + QuoteDeviceWord(text));
 }
 
 void AdbClient::InputTextByAdbKeyboard(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  Connect();
+  ConnectForCommand();
   // The single quotes of the line are the device's; only a quote inside the text needs more.
   // Named by its address like every other device line: without it adb refuses the line when
   // two devices are connected, and with one emulator and a phone it picks either.

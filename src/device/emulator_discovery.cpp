@@ -246,7 +246,7 @@ std::vector<FoundEmulator> FindEmulators(const EmulatorSearch& search) {
   std::vector<PortRequest> requests;
   const auto isWholeHeader = [](std::string_view answer) { return answer.size() >= kHeaderSize; };
   for (int port : table.Ports()) {
-    if (port != search.adbServerPort) requests.push_back(PortRequest{port, AdbConnectMessage(), isWholeHeader});
+    if (port != search.adbServerPort) requests.push_back(PortRequest{port, AdbConnectMessage(), isWholeHeader, {}});
   }
   // adb's server is asked in the same round; asking it directly, rather than running the adb
   // program, neither starts a server nor kills one of another adb version.
@@ -254,7 +254,7 @@ std::vector<FoundEmulator> FindEmulators(const EmulatorSearch& search) {
     requests.push_back(PortRequest{search.adbServerPort, AdbHostRequest("host:devices"), [](std::string_view answer) {
                                      std::string text;
                                      return answer.rfind("FAIL", 0) == 0 || ReadAdbHostAnswer(answer, text);
-                                   }});
+                                   }, {}});
   }
   const std::vector<std::string> answers =
       ExchangeWithLocalPorts(requests, search.connectTimeoutMs, search.answerTimeoutMs);

@@ -13,6 +13,7 @@ struct Probe {
   local_socket::Handle handle = local_socket::kNone;
   Phase phase = Phase::kDone;
   size_t sent = 0;
+  bool followUpDue = false;
   Clock::time_point deadline;
 };
 
@@ -34,10 +35,11 @@ void Advance(Probe& probe, const local_socket::Watch& watch, const PortRequest& 
   }
   if (probe.phase == Probe::Phase::kSending) {
     if (!watch.writable) return;
-    const long n = local_socket::Send(probe.handle, std::string_view(request.hello).substr(probe.sent));
+    const std::string message = probe.followUpDue ? request.hello + request.followUp : request.hello;
+    const long n = local_socket::Send(probe.handle, std::string_view(message).substr(probe.sent));
     if (n < 0) return Finish(probe);
     probe.sent += static_cast<size_t>(n);
-    if (probe.sent == request.hello.size()) probe.phase = Probe::Phase::kReading;
+    if (probe.sent == message.size()) probe.phase = Probe::Phase::kReading;
     return;
   }
   if (!watch.readable) return;
@@ -45,6 +47,12 @@ void Advance(Probe& probe, const local_socket::Watch& watch, const PortRequest& 
   const long n = local_socket::Receive(probe.handle, buffer, sizeof buffer);
   if (n == -2) return;
   if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+  if (n > 0 && !request.followUp.empty() && !probe.followUpDue && answer.size() >= 4) {
+    if (answer.compare(0, 4, "OKAY") != 0) return Finish(probe);
+    probe.followUpDue = true;
+    probe.phase = Probe::Phase::kSending;
+    return;
+  }
   if (n <= 0 || request.complete(answer)) Finish(probe);
 }
 

@@ -17,6 +17,9 @@ struct PortRequest {
   std::string hello;  // sent once connected
   // True once the answer so far is all that is wanted; the connection is closed then.
   std::function<bool(std::string_view)> complete;
+  // Sent once the answer so far starts with "OKAY" (adb's server takes a device service only
+  // after it has set the transport that the hello asked for); empty: nothing more is sent.
+  std::string followUp;
 };
 
 // Connects to every port of 127.0.0.1 at the same time (one connection per request), sends

@@ -2,7 +2,9 @@
 // attempts at most to start the adb server, then the connection to an emulator.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,43 @@ std::string_view AdbProgramFileName();
 // The adb kept beside the program: its folder + the separator + "Orvane" + the separator +
 // AdbProgramFileName().
 std::string DefaultAdbPath();
+
+// Where else an adb may be when the one beside the program is missing: the folders of PATH,
+// then the Android SDK's platform-tools in its default place (%LOCALAPPDATA%\Android\Sdk on
+// Windows, ~/Android/Sdk elsewhere).
+struct AdbLookup {
+  std::string pathVariable;  // the PATH text
+  char pathListSeparator = ':';
+  std::string sdkFolder;     // platform-tools, without a trailing separator; empty: none
+  std::function<bool(const std::string&)> isFile;
+};
+// The lookup of this system, from its environment.
+AdbLookup SystemAdbLookup();
+
+struct AdbChoice {
+  enum class Where { kBesideProgram, kOnPath, kInSdk, kNowhere };
+  Where where = Where::kNowhere;
+  std::string path;  // the adb to start; the one beside the program when there is none
+};
+AdbChoice ChooseAdb(std::string_view besideProgram, const AdbLookup& lookup);
+
+// The adb to start, said in one output line when it is not the one beside the program
+// ("未找到 … 改用 …"), or, when there is none anywhere, where to put adb and the DLL it needs
+// (the attempts that follow then fail as they always have).
+std::string LocateAdb(Reporter& reporter, std::string_view besideProgram,
+                      const AdbLookup& lookup = SystemAdbLookup());
+std::string AdbChoiceLine(const AdbChoice& choice, std::string_view besideProgram);
+
+// adb prints "adb server version (36) doesn't match this client (41); killing..." when the
+// server on its port belongs to another adb: another program (an emulator's own adb) keeps
+// starting its server, and each adb kills the other's.
+struct AdbVersionClash {
+  int server = 0;
+  int client = 0;
+};
+std::optional<AdbVersionClash> FindAdbVersionClash(std::string_view output);
+// The one line that names the cause and the way out.
+std::string AdbVersionClashLine(const AdbVersionClash& clash);
 
 // Starts the adb server through the client while `attempts` (failed starts so far) allows:
 // each attempt reports "正在开启ADB服务", a failure "ADB开启失败" and counts one more; the
@@ -52,10 +91,50 @@ class SharedAdbStart {
   int attempts_ = 0;
 };
 
-// Sets the address, connects (the client makes its own repeated attempts) and reports
-// "连接成功！", the thumbnail and "连接成功：" + address as the hint; or
-// "连接模拟器端口：" + address + " 失败".
-bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address);
+// How far an emulator is on its way to being usable, as adb's server sees it.
+enum class DeviceReadiness {
+  kReady,    // online and sys.boot_completed is 1
+  kOffline,  // adb knows it, but it has not answered adb's handshake (yet)
+  kBooting,  // online, still starting: sys.boot_completed is not 1
+  kUnknown,  // not in adb's list, or adb's server did not answer: nothing to wait for
+};
+using ReadinessProbe = std::function<DeviceReadiness(const std::string& serial)>;
+// Asks adb's server on 127.0.0.1:`serverPort` directly (its device list, then getprop
+// through its transport), so that the console's loose exchange is not in the way.
+ReadinessProbe AdbServerReadinessProbe(int serverPort);
+// Only the device list: kOffline or kUnknown, never a shell on the device; cheap enough for
+// every tap.
+ReadinessProbe AdbServerOfflineProbe(int serverPort);
+// From the server's answers: "host:devices" text, and the bytes of the
+// "host:transport:SERIAL" + "shell:getprop sys.boot_completed" exchange (empty when not asked).
+DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
+                                     std::string_view getpropExchange);
+
+// Waiting for an emulator that is offline or still starting, after a connection.
+struct ReadyWait {
+  ReadinessProbe probe;   // none: no waiting at all
+  // Asked before each tap, swipe and text input whose connection adb found there already
+  // (a dropped emulator that adb's server keeps, offline); none: not asked.
+  ReadinessProbe offlineProbe;
+  int limitMs = 60000;
+  int pollMs = 500;
+  std::function<bool()> stopped;  // true ends the wait early; none: nothing ends it
+};
+// The wait of the start-up and of the reconnect button: adb's server on the port the
+// environment names.
+ReadyWait DefaultReadyWait(std::function<bool()> stopped = nullptr);
+
+// Waits, through the client's clock, while the probe says offline or starting: one line when
+// the wait starts ("模拟器正在启动，等待…") and one when it ends. True when there was nothing to
+// wait for or the emulator got ready; false when the time ran out or the stop came.
+bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait);
+
+// Sets the address, connects (the client makes its own repeated attempts), waits while the
+// emulator is offline or starting, and reports "连接成功！", the thumbnail and "连接成功：" +
+// address as the hint; or "连接模拟器端口：" + address + " 失败". A connection that drops later
+// and is made again by a device command waits the same way.
+bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address,
+                       const ReadyWait& wait = DefaultReadyWait());
 
 // The start-up thread's adb steps: StartAdb, and after a successful start the connection to
 // `address`.

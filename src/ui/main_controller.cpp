@@ -62,7 +62,7 @@ PictureSize ViewReporter::LastPictureSize() const {
   return picture_;
 }
 
-ProgramPaths DefaultProgramPaths() { return {ProgramFolder(), DefaultAdbPath()}; }
+ProgramPaths DefaultProgramPaths() { return {ProgramFolder(), DefaultAdbPath(), true}; }
 
 MainController::MainController(MainView& view, std::shared_ptr<AdbClient> adb,
                                ProgramPaths paths, WindowHooks hooks)
@@ -185,14 +185,19 @@ void MainController::OnCommand(Command command) {
 // Connects under the device lock (held by the caller) and keeps the outcome for the runs: a
 // failed connection also shows in the hint panel, so that no earlier success stays there.
 void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& address) {
-  shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address);
+  // 停止 ends a wait for a starting emulator (the wait of a connection made again during a run)
+  // as it ends the run.
+  shared.connected = lingqiao::ConnectToEmulator(
+      adb, shared.reporter, address, DefaultReadyWait([&shared] { return shared.running && shared.stop; }));
   if (!shared.connected) shared.reporter.ShowHint("连接失败：" + adb.GetDeviceAddress());
 }
 
 void MainController::RunStartup(Shared& shared, AdbClient& adb) {
   FollowScriptFolder(shared);
   std::lock_guard<std::mutex> lock(shared.deviceMutex);
-  if (!StartAdb(adb, shared.reporter, shared.paths.adbPath, shared.startAttempts)) return;
+  const std::string adbPath =
+      shared.paths.lookForAdb ? LocateAdb(shared.reporter, shared.paths.adbPath) : shared.paths.adbPath;
+  if (!StartAdb(adb, shared.reporter, adbPath, shared.startAttempts)) return;
   Connect(shared, adb, std::string(kDefaultEmulatorAddress));
 }
 

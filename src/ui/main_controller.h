@@ -33,8 +33,12 @@ struct WindowHooks {
 struct ProgramPaths {
   std::string programFolder;  // without a trailing separator
   std::string adbPath;        // the adb the start-up thread starts
+  // When adbPath is missing, the start-up looks for adb on PATH and in the Android SDK and
+  // says which one it starts.
+  bool lookForAdb = false;
 };
-// The real program's: the folder of the program file, and adb in its "Orvane" folder.
+// The real program's: the folder of the program file, and adb in its "Orvane" folder (or,
+// where that is missing, on PATH or in the Android SDK).
 ProgramPaths DefaultProgramPaths();
 
 class MainController {

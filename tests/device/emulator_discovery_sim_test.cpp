@@ -131,7 +131,7 @@ TEST(EmulatorDiscoverySim, APlainPortSaysTextThatIsNoAdbAnswer) {
   REQUIRE_SESSION(session);
   const auto whole = [](std::string_view answer) { return answer.size() >= 24; };
   const std::vector<std::string> answers = ExchangeWithLocalPorts(
-      {{session.PlainPorts().at(0), AdbConnectMessage(), whole}, {session.Port(), AdbConnectMessage(), whole}}, 300, 500);
+      {{session.PlainPorts().at(0), AdbConnectMessage(), whole, {}}, {session.Port(), AdbConnectMessage(), whole, {}}}, 300, 500);
   EXPECT_EQ(answers[0].substr(0, 13), "lingqiao-sim:");
   EXPECT_FALSE(IsAdbHandshakeAnswer(answers[0]));
   EXPECT_TRUE(IsAdbHandshakeAnswer(answers[1]));

@@ -126,6 +126,34 @@ TEST_F(LingqiaoRun, BadCommandLinesExitTwo) {
 
 constexpr char kAddress[] = "127.0.0.1:6555";
 
+// A copy of the program in a folder without Orvane: an adb on PATH is taken and named; with
+// none on PATH or in the SDK's folder, the run fails and says where adb.exe's place is.
+TEST_F(LingqiaoRun, WithoutOrvaneAdbTheOneOnPathIsUsedOrItsPlaceIsNamed) {
+  const fs::path program = folder_ / "program";
+  fs::create_directories(program);
+  const fs::path built = fs::path(LINGQIAO_RUN_PROGRAM).parent_path();
+  for (const char* name : {"lingqiao-run", "lingqiao-console"}) fs::copy_file(built / name, program / name);
+  const fs::path tools = folder_ / "tools";
+  fs::create_directories(tools);
+  fs::create_directories(folder_ / "empty-path");
+  fs::create_symlink(built / "fake-adb" / "adb", tools / "adb");
+  const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
+  const std::string beside = (program / "Orvane" / "adb").string();
+  const std::string home = "HOME=" + folder_.string();  // holds no Android/Sdk
+
+  const ChildResult found = RunChild({(program / "lingqiao-run").string(), "--dry-run", script},
+                                     {"PATH=" + (folder_ / "empty-path").string() + ":" + tools.string(), home});
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  EXPECT_NE(found.err.find(U("未找到 " + beside + "，改用 PATH 中的 ADB：" + (tools / "adb").string())), std::string::npos)
+      << found.err;
+
+  const ChildResult none = RunChild({(program / "lingqiao-run").string(), script},
+                                    {"PATH=" + (folder_ / "empty-path").string(), home});
+  EXPECT_EQ(none.exitCode, 2) << none.err;
+  EXPECT_NE(none.err.find(U("未找到ADB程序：请把 adb放进 " + (program / "Orvane").string() + "/")), std::string::npos)
+      << none.err;
+}
+
 TEST_F(LingqiaoRun, DryRunPrintsConsoleLinesAndLog) {
   const ChildResult r =
       Run({"--dry-run", Script("a.Wexil", "屏幕点击(100,200)\r\n延时(5000)\r\n模拟按键(3)\r\n")});

@@ -32,3 +32,16 @@ if(NOT WIN32)
                              LINGQIAO_SIM_PROGRAM="$<TARGET_FILE:lingqiao-sim>")
   add_dependencies(lingqiao_run_list_tests lingqiao-run lingqiao-sim)
 endif()
+
+# lingqiao-run's work in process against simulated emulators and Debian's adb server:
+# --device auto, and emulators that are offline or still starting.
+if(NOT WIN32)
+  lingqiao_add_test(lingqiao_run_sim_tests ADB
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ready_and_auto_sim_test.cpp
+            ${PROJECT_SOURCE_DIR}/tests/sim/adb_session.cpp
+    LIBS lingqiao_run_lib lingqiao_gbk_literals)
+  target_include_directories(lingqiao_run_sim_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/sim)
+  target_compile_definitions(lingqiao_run_sim_tests PRIVATE LINGQIAO_SIM_PROGRAM="$<TARGET_FILE:lingqiao-sim>"
+                             LINGQIAO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(lingqiao_run_sim_tests lingqiao-sim lingqiao-console)
+endif()

@@ -104,13 +104,24 @@ TEST(DeviceAddressProblem, TakesHostAndPortOrAnEmulatorSerial) {
                           "127.0.0.1:+6555", "127.0.0.1: 6555", "127.0.0.1:", ":6555", "127.0.0.1",
                           "127.0.0.1:6555 ", "a b:5555", "-x:5555", "127.0.0.1;x:5555", "host..a:5555",
                           "::1:5555", "emulator-", "emulator-5554x", "emulator-0", "Emulator-5554",
-                          "auto", "127.0.0.1:６５５５"}) {
+                          "Auto", "127.0.0.1:６５５５"}) {
     EXPECT_NE(DeviceAddressProblem(bad), "") << bad;
     RunOptions options;
     std::string error;
     EXPECT_FALSE(ParseRunOptions({"--device", bad, "a.Wexil"}, options, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
   }
+}
+
+// "auto" is no address but the word for every emulator found; beside given addresses too.
+TEST(DeviceAddressProblem, AutoIsTakenAsTheWordForEveryEmulatorFound) {
+  EXPECT_NE(DeviceAddressProblem("auto"), "");
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseRunOptions({"--device", "auto", "--device=127.0.0.1:6555", "a.Wexil"}, options, error)) << error;
+  EXPECT_EQ(options.devices, (std::vector<std::string>{"auto", "127.0.0.1:6555"}));
+  EXPECT_FALSE(ParseRunOptions({"--device", "auto", "--device", "auto", "a.Wexil"}, options, error));
+  EXPECT_NE(UsageText().find("auto"), std::string::npos);
 }
 
 TEST(ScreenshotPathFor, SeveralDevicesGetTheAddressInTheStem) {

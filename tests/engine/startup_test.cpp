@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "device/console_text.h"
+#include "device/file_system.h"
 #include "device/recording_console.h"
 #include "engine/reporter.h"
 #include "recorded_client.h"
@@ -109,7 +113,9 @@ TEST(SharedAdbStart, OneStartForAllAndTheSameLinesForEach) {
     EXPECT_EQ(farm.ServerStarts(), c.versionAt == 0 ? 2 : c.versionAt);
     for (size_t i = 0; i < farm.clients.size(); ++i) {
       EXPECT_EQ(farm.reporters[i]->OutputLines(), c.lines) << "client " << i;
-      if (c.started) EXPECT_EQ(farm.clients[i]->GetAdbFileName(), "adb") << "client " << i;
+      if (c.started) {
+        EXPECT_EQ(farm.clients[i]->GetAdbFileName(), "adb") << "client " << i;
+      }
     }
   }
 }
@@ -158,6 +164,244 @@ TEST(ConnectToEmulator, FailureNamesTheAddress) {
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("adb connect ", 0), 0u) << line;
   }
 }
+
+// --- Which adb, when the one beside the program is missing ---
+
+TEST(ChooseAdb, BesideTheProgramThenPathThenTheSdk) {
+  const char sep = PathSeparator();
+  const std::string name(AdbProgramFileName());
+  const std::string beside = std::string("/opt/lq") + sep + "Orvane" + sep + name;
+  const std::string onPath = std::string("/usr/local/tools") + sep + name;
+  const std::string inSdk = std::string("/home/u/Android/Sdk/platform-tools") + sep + name;
+  using Where = AdbChoice::Where;
+  struct Case {
+    const char* name;
+    std::set<std::string> files;
+    std::string pathVariable;
+    Where where;
+    std::string path;
+  } cases[] = {
+      {"beside wins", {beside, onPath, inSdk}, "/usr/local/tools", Where::kBesideProgram, beside},
+      {"on PATH, after an empty entry and a folder without adb, quoted, trailing separator",
+       {onPath, inSdk}, std::string(";/usr/bin;\"/usr/local/tools") + sep + "\"", Where::kOnPath, onPath},
+      {"in the SDK", {inSdk}, "/usr/bin", Where::kInSdk, inSdk},
+      {"nowhere: the one beside, which then fails to start", {}, "/usr/bin;", Where::kNowhere, beside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdbLookup lookup;
+    lookup.pathVariable = c.pathVariable;
+    lookup.pathListSeparator = ';';
+    lookup.sdkFolder = "/home/u/Android/Sdk/platform-tools";
+    lookup.isFile = [&](const std::string& file) { return c.files.count(file) > 0; };
+    const AdbChoice choice = ChooseAdb(beside, lookup);
+    EXPECT_EQ(choice.where, c.where);
+    EXPECT_EQ(choice.path, c.path);
+    // One line, naming the adb used, for every adb not beside the program.
+    RecordingReporter reporter(false);
+    EXPECT_EQ(LocateAdb(reporter, beside, lookup), c.path);
+    const std::vector<std::string> lines = reporter.OutputLines();
+    ASSERT_EQ(lines.size(), c.where == Where::kBesideProgram ? 0u : 1u);
+    if (c.where == Where::kOnPath || c.where == Where::kInSdk) {
+      EXPECT_EQ(lines[0], "未找到 " + beside + "，改用 " + (c.where == Where::kOnPath ? "PATH" : "Android SDK") +
+                              " 中的 ADB：" + c.path);
+    }
+    if (c.where == Where::kNowhere) {
+      // Says where to put which files.
+      EXPECT_NE(lines[0].find("放进 " + FolderOf(beside)), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
+      if (name == "adb.exe") {
+        EXPECT_NE(lines[0].find("AdbWinApi.dll"), std::string::npos) << lines[0];
+      }
+    }
+  }
+}
+
+// The text adb prints when its server is of another version, as users quote it.
+TEST(FindAdbVersionClash, ReadsBothVersionsFromAdbsOwnWords) {
+  const auto clash = FindAdbVersionClash(
+      "adb server version (36) doesn't match this client (41); killing...\r\n"
+      "* daemon started successfully\r\n");
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_EQ(clash->server, 36);
+  EXPECT_EQ(clash->client, 41);
+  for (const char* other : {"", "* daemon not running; starting now at tcp:5037\r\n* daemon started successfully\r\n",
+                            "adb server version (36) doesn't match this client (", "adb server version (x) doesn't match"}) {
+    EXPECT_FALSE(FindAdbVersionClash(other).has_value()) << other;
+  }
+  const std::string line = AdbVersionClashLine(*clash);
+  for (const char* part : {"36", "41", "同一个ADB", "关闭那个程序"}) EXPECT_NE(line.find(part), std::string::npos) << part;
+}
+
+TEST(StartAdb, AServerOfAnotherAdbIsNamedInOneLine) {
+  RecordedClient client([](const std::string& line) {
+    if (line.ends_with(" start-server")) {
+      return std::string("adb server version (36) doesn't match this client (41); killing...\r\n"
+                         "* daemon started successfully\r\n");
+    }
+    return testing::AnswerVersion(line);
+  });
+  RecordingReporter reporter(false);
+  int attempts = 0;
+  EXPECT_TRUE(StartAdb(*client.adb, reporter, DefaultAdbPath(), attempts));
+  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"正在开启ADB服务", AdbVersionClashLine({36, 41}),
+                                                              "开启ADB服务成功，开始连接"}));
+}
+
+// --- Ready before running ---
+
+TEST(ReadinessFromAnswers, StateFromTheListThenBootCompleted) {
+  const std::string list = "127.0.0.1:16384\tdevice\n127.0.0.1:62001\toffline\nemulator-5554\tdevice\n";
+  const struct {
+    const char* serial;
+    const char* getprop;
+    DeviceReadiness readiness;
+  } cases[] = {
+      {"127.0.0.1:16384", "OKAYOKAY1\n", DeviceReadiness::kReady},
+      {"emulator-5554", "OKAYOKAY1\r\n", DeviceReadiness::kReady},
+      {"127.0.0.1:16384", "OKAYOKAY\n", DeviceReadiness::kBooting},  // not set yet
+      {"127.0.0.1:16384", "OKAYOKAY0\n", DeviceReadiness::kBooting},
+      {"127.0.0.1:62001", "", DeviceReadiness::kOffline},
+      {"127.0.0.1:16384", "OKAYFAIL0012device offline", DeviceReadiness::kUnknown},
+      {"127.0.0.1:16384", "", DeviceReadiness::kUnknown},  // no answer: nothing to wait for
+      {"127.0.0.1:5555", "OKAYOKAY1\n", DeviceReadiness::kUnknown},  // not in the list
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadinessFromAnswers(list, c.serial, c.getprop), c.readiness) << c.serial << " " << c.getprop;
+  }
+}
+
+// A probe that gives its answers in turn and then the last one for ever.
+ReadyWait Scripted(std::vector<DeviceReadiness> answers, int* probes = nullptr) {
+  ReadyWait wait;
+  auto calls = std::make_shared<size_t>(0);
+  wait.probe = [answers, calls, probes](const std::string&) {
+    if (probes) ++*probes;
+    return answers[std::min((*calls)++, answers.size() - 1)];
+  };
+  return wait;
+}
+
+TEST(WaitUntilReady, OneLineWhenTheWaitStartsAndOneWhenItEnds) {
+  using R = DeviceReadiness;
+  const std::string starting = "模拟器正在启动，等待…";
+  const std::string offline = "模拟器尚未就绪（offline），等待…";
+  struct Case {
+    const char* name;
+    std::vector<R> answers;
+    bool ready;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"ready at once: no lines", {R::kReady}, true, {}},
+      {"not known to adb: nothing to wait for", {R::kUnknown}, true, {}},
+      {"booting, then ready", {R::kBooting, R::kBooting, R::kBooting, R::kReady}, true, {starting, "模拟器已就绪"}},
+      {"offline, then booting, then ready", {R::kOffline, R::kBooting, R::kReady}, true, {offline, "模拟器已就绪"}},
+      {"never ready", {R::kBooting}, false,
+       {starting, "模拟器在 60 秒内未就绪（sys.boot_completed 不为 1），不再等待"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    EXPECT_EQ(WaitUntilReady(*client.adb, reporter, Scripted(c.answers)), c.ready);
+    EXPECT_EQ(reporter.OutputLines(), c.lines);
+    // The wait goes through the client's clock (which does not wait here), in polls of 500 ms.
+    if (!c.ready) {
+      EXPECT_GE(client.clock->PausedMs(), 60000);
+      EXPECT_LT(client.clock->PausedMs(), 61000);
+    }
+    EXPECT_TRUE(client.Lines().empty());  // the probe asks adb's server, not the console
+  }
+}
+
+TEST(WaitUntilReady, AStopEndsTheWait) {
+  RecordedClient client;
+  RecordingReporter reporter(false);
+  int probes = 0;
+  ReadyWait wait = Scripted({DeviceReadiness::kBooting}, &probes);
+  wait.stopped = [&probes] { return probes >= 3; };
+  EXPECT_FALSE(WaitUntilReady(*client.adb, reporter, wait));
+  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"模拟器正在启动，等待…", "已停止等待模拟器"}));
+  EXPECT_EQ(probes, 3);
+}
+
+TEST(WaitUntilReady, TheLimitIsTheCallers) {
+  RecordedClient client;
+  RecordingReporter reporter(false);
+  ReadyWait wait = Scripted({DeviceReadiness::kOffline});
+  wait.limitMs = 2000;
+  EXPECT_FALSE(WaitUntilReady(*client.adb, reporter, wait));
+  EXPECT_EQ(reporter.OutputLines().back(), "模拟器在 2 秒内未就绪（仍为 offline），不再等待");
+  EXPECT_LT(client.clock->PausedMs(), 3000);
+}
+
+// adb's connect waits for an emulator that has not answered its handshake beyond the
+// client's attempts; the server lists it offline, and the connection waits for it.
+TEST(ConnectToEmulator, AnOfflineEmulatorIsWaitedForThenConnected) {
+  RecordedClient client;  // adb's connect answers nothing in time
+  RecordingReporter reporter(false);
+  EXPECT_TRUE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:62001",
+                                Scripted({DeviceReadiness::kOffline, DeviceReadiness::kOffline, DeviceReadiness::kReady})));
+  EXPECT_EQ(reporter.Events(), (std::vector<Event>{{Kind::kOutput, "模拟器尚未就绪（offline），等待…"},
+                                                   {Kind::kOutput, "模拟器已就绪"},
+                                                   {Kind::kOutput, "连接成功！"},
+                                                   {Kind::kThumbnail, ""},
+                                                   {Kind::kHint, "连接成功：127.0.0.1:62001"}}));
+}
+
+TEST(ConnectToEmulator, AStartingEmulatorThatNeverGetsReadyIsNotConnected) {
+  RecordedClient client([](const std::string& line) {
+    return line.find(" connect ") != std::string::npos ? std::string("already connected to 127.0.0.1:6555\r\n")
+                                                       : std::string();
+  });
+  RecordingReporter reporter(false);
+  ReadyWait wait = Scripted({DeviceReadiness::kBooting});
+  wait.limitMs = 1000;
+  EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555", wait));
+  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"模拟器正在启动，等待…",
+                                                              "模拟器在 1 秒内未就绪（sys.boot_completed 不为 1），不再等待",
+                                                              "连接模拟器端口：127.0.0.1:6555 失败"}));
+}
+
+// A connection that drops during a run: the next tap's connect finds it gone and adb makes it
+// again, or adb's server has kept it, offline until the emulator answers; either way the tap
+// waits there while the emulator gets ready.
+TEST(ConnectToEmulator, AConnectionDroppedDuringARunIsWaitedForBeforeTheTap) {
+  using R = DeviceReadiness;
+  struct Case {
+    const char* name;
+    const char* connectAnswer;  // after the drop
+    std::vector<R> offline;     // the device list's view, before each tap
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"connected anew, starting again", "connected to 127.0.0.1:6555\r\n", {R::kUnknown},
+       {"模拟器正在启动，等待…", "模拟器已就绪"}},
+      {"kept by adb's server, offline", "already connected to 127.0.0.1:6555\r\n", {R::kOffline},
+       {"模拟器正在启动，等待…", "模拟器已就绪"}},
+      {"kept and online", "already connected to 127.0.0.1:6555\r\n", {R::kUnknown}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool dropped = false;
+    RecordedClient client([&](const std::string& line) {
+      if (line.find(" connect ") == std::string::npos) return std::string();
+      return std::string(dropped ? c.connectAnswer : "already connected to 127.0.0.1:6555\r\n");
+    });
+    RecordingReporter reporter(false);
+    int probes = 0;
+    ReadyWait wait = Scripted({R::kReady, R::kBooting, R::kReady}, &probes);
+    int offlineProbes = 0;
+    wait.offlineProbe = [&](const std::string&) { return c.offline[std::min<size_t>(offlineProbes++, c.offline.size() - 1)]; };
+    ASSERT_TRUE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555", wait));
+    const size_t before = reporter.OutputLines().size();
+    dropped = true;
+    client.adb->Tap("3", "4");
+    const std::vector<std::string> lines = reporter.OutputLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()), c.lines);
+    EXPECT_EQ(client.Lines().back(), client.Device() + " shell input tap 3 4");
+  }
+}
+
 
 }  // namespace
 }  // namespace lingqiao

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "controller_fixture.h"
 #include "device/file_system.h"
+#include "engine/startup.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/program.h"
@@ -57,6 +59,29 @@ TEST_F(StartupTest, AdbStartsAndTheEmulatorAnswers) {
   EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:6555");
   EXPECT_EQ(view_.Panel(1), "运行状态：");
   EXPECT_TRUE(view_.LibraryRows().empty());
+}
+
+// The real program's paths look for adb when Orvane has none: here one on PATH, which is
+// named in one line and started.
+TEST_F(StartupTest, AMissingAdbIsLookedForOnPathAndNamed) {
+  const std::string sep(1, PathSeparator());
+  const std::string tools = programFolder_ + sep + "tools";
+  std::filesystem::create_directory(GbkToNative(tools));
+  const std::string found = tools + sep + std::string(AdbProgramFileName());
+  Touch(found);
+  std::filesystem::permissions(GbkToNative(found), std::filesystem::perms::owner_all);
+  const char* oldPath = std::getenv("PATH");
+  const std::string keptPath = oldPath ? oldPath : "";
+  ASSERT_TRUE(SetEnvironmentValue("PATH", tools));
+  const std::string beside = programFolder_ + sep + "Orvane" + sep + std::string(AdbProgramFileName());
+  ui::MainController controller(view_, adb_, {programFolder_, beside, true}, {});
+  controller.StartupThread();
+  SetEnvironmentValue("PATH", keptPath);
+  EXPECT_EQ(view_.OutputLines(), (Lines{"未找到 " + beside + "，改用 PATH 中的 ADB：" + found, "正在开启ADB服务",
+                                        "开启ADB服务成功，开始连接", "连接成功！"}));
+  const Lines console = ConsoleLines();
+  EXPECT_NE(std::find(console.begin(), console.end(), "cd " + tools + sep), console.end());
+  EXPECT_TRUE(ui::DefaultProgramPaths().lookForAdb);
 }
 
 TEST_F(StartupTest, CreationHandlerRunsItsStepsInOrderAndStartsTheThread) {

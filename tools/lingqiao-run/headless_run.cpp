@@ -68,6 +68,7 @@ struct Session {
       : address(std::move(addr)), reporter(display, index) {}
 
   std::string address;
+  std::optional<FoundEmulator> found;  // how --device auto found it; none for a given address
   DeviceReporter reporter;
   std::unique_ptr<AdbClient> adb;
   ConsoleTracker* console = nullptr;  // adb's console, owned by adb
@@ -124,6 +125,7 @@ struct RunContext {
   SharedAdbStart& serverStart;
   StopFlag& stop;
   RunDisplay& display;
+  int readyWaitMs;
 };
 
 // Ends the line as failed for a reason of the runner's own, told at once on standard error.
@@ -235,7 +237,9 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
       session.state = Session::State::kStopped;
       return;
     }
-    if (!ConnectToEmulator(*session.adb, session.reporter, session.address)) {
+    ReadyWait wait = DefaultReadyWait([&stop] { return stop.load(); });
+    wait.limitMs = ctx.readyWaitMs;
+    if (!ConnectToEmulator(*session.adb, session.reporter, session.address, wait)) {
       session.state = Session::State::kNotConnected;
       return;
     }
@@ -314,7 +318,7 @@ std::string FailureMessage(const Session& s) {
 }
 
 int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& adbPath,
-              RunDisplay& display) {
+              const std::string& noAdbLine, RunDisplay& display) {
   int exitCode = 0;
   std::vector<std::string> notes;
   for (const auto& s : sessions) {
@@ -346,6 +350,7 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::
   if (exitCode == 2) {
     display.Warning("错误：无法运行 ADB 程序 " + adbPath +
                     "：请确认该文件存在并且可以执行，或用 --adb 指定 ADB 程序。");
+    if (!noAdbLine.empty()) display.Warning(noAdbLine);
   }
   return exitCode;
 }
@@ -378,6 +383,11 @@ JUnitSuite SuiteOf(const Session& s, bool finished, const RunOptions& options,
   suite.address = s.address;
   suite.script = std::string(FileNamePart(options.script));
   suite.log = display.DeviceLog(device);
+  if (s.found) {
+    suite.properties = {{"device", "auto"},
+                        {"emulator", s.found->brand.empty() ? "-" : s.found->brand},
+                        {"found-by", EmulatorSourceText(s.found->sources)}};
+  }
   suite.began = s.beganAt;
   suite.seconds = SecondsSince(s.began, finished ? s.ended : std::chrono::steady_clock::now());
   using Result = JUnitSuite::Result;
@@ -443,14 +453,79 @@ void WriteReport(const std::vector<std::shared_ptr<Session>>& sessions, const st
   WriteReport(suites, options, seconds, display);
 }
 
+// The addresses to run on: the given ones, with "auto" replaced by every emulator the search
+// finds that adb can be told to use (an address or an emulator's serial; a phone's USB serial
+// is no emulator), each once.
+std::vector<std::string> ExpandAuto(const std::vector<std::string>& given, const std::vector<FoundEmulator>& found) {
+  std::vector<std::string> addresses;
+  const auto add = [&](const std::string& address) {
+    if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+  };
+  for (const std::string& address : given) {
+    if (address != kAutoDevice) {
+      add(address);
+      continue;
+    }
+    for (const FoundEmulator& emulator : found) {
+      if (DeviceAddressProblem(emulator.address).empty()) add(emulator.address);
+    }
+  }
+  return addresses;
+}
+
+// The run of --device auto when the search found nothing: what to do about it, and a report
+// that says so.
+HeadlessResult NothingFound(const RunOptions& options, TextSink& sink, std::chrono::steady_clock::time_point began) {
+  const std::string message =
+      "--device auto：没有找到正在运行的模拟器：请先启动模拟器，并在模拟器的设置里开启 ADB 调试（开启ADB调试）；"
+      "lingqiao-run --list-emulators 列出找到的模拟器";
+  RunDisplay display(sink, {std::string(kAutoDevice)});
+  display.Warning("错误：" + message);
+  JUnitSuite suite;
+  suite.address = std::string(kAutoDevice);
+  suite.script = std::string(FileNamePart(options.script));
+  suite.result = JUnitSuite::Result::kError;
+  suite.type = "connection";
+  suite.message = message;
+  suite.began = std::chrono::system_clock::now();
+  suite.properties = {{"device", "auto"}};
+  WriteReport({suite}, options, SecondsSince(began), display);
+  return {1, false};
+}
+
 }  // namespace
 
-HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop) {
+HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop, const EmulatorSearch& search,
+                           int readyWaitMs) {
   const auto began = std::chrono::steady_clock::now();
   std::vector<std::string> addresses = options.devices;
+  std::vector<FoundEmulator> found;
+  const bool automatic = std::find(addresses.begin(), addresses.end(), kAutoDevice) != addresses.end();
+  if (automatic) {
+    found = FindEmulators(search);
+    addresses = ExpandAuto(options.devices, found);
+    if (addresses.empty()) return NothingFound(options, sink, began);
+  }
   if (addresses.empty()) addresses.emplace_back(kDefaultEmulatorAddress);
   const bool several = addresses.size() > 1;
   auto display = std::make_shared<RunDisplay>(sink, addresses);
+  const auto foundAt = [&found](const std::string& address) -> std::optional<FoundEmulator> {
+    for (const FoundEmulator& emulator : found) {
+      if (emulator.address == address) return emulator;
+    }
+    return std::nullopt;
+  };
+  if (automatic) {
+    std::string list;
+    int count = 0;
+    for (const FoundEmulator& emulator : found) {
+      if (std::find(addresses.begin(), addresses.end(), emulator.address) == addresses.end()) continue;
+      ++count;
+      list += "\n  " + (emulator.brand.empty() ? std::string("-") : emulator.brand) + " " + emulator.address + "（" +
+              EmulatorSourceText(emulator.sources) + "）";
+    }
+    display->Warning("--device auto：找到 " + std::to_string(count) + " 个模拟器，在每一个上运行：" + list);
+  }
 
   if (!IsReadableFile(options.script)) {
     display->Warning("错误：无法读取脚本文件 " + options.script);
@@ -472,12 +547,26 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   const PreparedScript script = PrepareScript(ReadWholeFile(options.script));
   TellAboutScript(script, *display);
   TellAboutUnknownCommands(script.text, options.strict, *display);
-  const std::string adbPath =
-      options.adbPath.empty() ? DefaultAdbPath() : AbsolutePath(options.adbPath);
+  // Without --adb: the adb beside the program, else one on PATH or in the Android SDK.
+  std::string adbPath;
+  std::string noAdbLine;
+  if (!options.adbPath.empty()) {
+    adbPath = AbsolutePath(options.adbPath);
+  } else {
+    const AdbChoice choice = ChooseAdb(DefaultAdbPath(), SystemAdbLookup());
+    const std::string line = AdbChoiceLine(choice, DefaultAdbPath());
+    if (choice.where == AdbChoice::Where::kNowhere) {
+      noAdbLine = line;
+    } else if (!line.empty()) {
+      display->Warning(line);
+    }
+    adbPath = choice.path;
+  }
 
   std::vector<std::shared_ptr<Session>> sessions;
   for (size_t i = 0; i < addresses.size(); ++i) {
     auto session = std::make_shared<Session>(*display, static_cast<int>(i), addresses[i]);
+    session->found = foundAt(addresses[i]);
     if (options.dryRun) {
       MakeDryRunClient(*session, adbPath, *display, static_cast<int>(i));
     } else {
@@ -503,9 +592,9 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     }
     s->began = std::chrono::steady_clock::now();
     s->beganAt = std::chrono::system_clock::now();
-    threads.emplace_back([s, text, lines, progress, display, serverStart, options_, several, &stop] {
+    threads.emplace_back([s, text, lines, progress, display, serverStart, options_, several, readyWaitMs, &stop] {
       try {
-        const RunContext context{*options_, *lines, several, *serverStart, stop, *display};
+        const RunContext context{*options_, *lines, several, *serverStart, stop, *display, readyWaitMs};
         RunDevice(*s, *text, context);
       } catch (...) {
         s->state = Session::State::kRan;
@@ -548,7 +637,7 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
-  const int exitCode = Summarize(sessions, adbPath, *display);
+  const int exitCode = Summarize(sessions, adbPath, noAdbLine, *display);
   WriteReport(sessions, std::vector<bool>(sessions.size(), true), options, SecondsSince(began), *display);
   return {exitCode, false};
 }

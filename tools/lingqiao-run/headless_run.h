@@ -2,6 +2,7 @@
 // connect and run the script; then sum up.
 #pragma once
 
+#include "device/emulator_discovery.h"
 #include "engine/script_line.h"
 #include "run_options.h"
 #include "terminal.h"
@@ -16,6 +17,9 @@ struct HeadlessResult {
   bool threadsLeftRunning = false;
 };
 
-HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop);
+// "--device auto" stands for every emulator `search` finds. `readyWaitMs` bounds the wait for an emulator that is offline or
+// still starting.
+HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop,
+                           const EmulatorSearch& search = EmulatorSearch(), int readyWaitMs = 60000);
 
 }  // namespace lingqiao

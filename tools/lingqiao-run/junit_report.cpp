@@ -65,6 +65,13 @@ std::string Suite(const JUnitSuite& s) {
   std::string xml = "  <testsuite" + Attribute("name", s.address) + Count("tests", 1) +
                     Count("failures", failed) + Count("errors", error) + Count("skipped", skipped) +
                     " time=\"" + seconds + "\" timestamp=\"" + Timestamp(s.began) + "\">\n";
+  if (!s.properties.empty()) {
+    xml += "    <properties>\n";
+    for (const auto& [name, value] : s.properties) {
+      xml += "      <property" + Attribute("name", name.c_str()) + Attribute("value", value) + "/>\n";
+    }
+    xml += "    </properties>\n";
+  }
   xml += "    <testcase" + Attribute("name", s.script) + Attribute("classname", s.address) +
          " time=\"" + seconds + "\"";
   if (const char* element = ElementOf(s.result)) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lingqiao {
@@ -21,6 +22,8 @@ struct JUnitSuite {
   std::string message;  // one line
   std::string detail;   // the body of the failure, error or skip
   std::string log;      // lines joined by "\n"
+  // Written as the suite's <properties> (name, value), before its test case; none: no element.
+  std::vector<std::pair<std::string, std::string>> properties;
   double seconds = 0;   // the device's whole time: server start, connection, run
   std::chrono::system_clock::time_point began;
 };

@@ -163,7 +163,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
         error = "选项 --device 的地址为空";
         return false;
       }
-      const std::string problem = DeviceAddressProblem(value);
+      const std::string problem = value == kAutoDevice ? std::string() : DeviceAddressProblem(value);
       if (!problem.empty()) {
         error = "设备地址 " + value + " 不可用：" + problem;
         return false;
@@ -256,7 +256,12 @@ std::string UsageText() {
          "                     adb 客户端和控制台；ADB 服务只开启一次，连接与运行并行。\n"
          "                     连接不上的模拟器照常报告并跳过。地址写作“主机:端口”（端口 1 到\n"
          "                     65535）或模拟器的序列号（如 emulator-5554），其他写法是选项错误。\n"
-         "  --adb 路径         使用的 adb，默认为本程序所在文件夹" + sep + "Orvane" + sep + adbName + "。\n"
+         "                     写作 auto 时，在找到的每一个正在运行的模拟器上运行（找法同\n"
+         "                     --list-emulators；输出和 JUnit 报告写明是 auto 找到的）；一个也没有\n"
+         "                     找到时说明原因，退出码为 1。\n"
+         "  --adb 路径         使用的 adb，默认为本程序所在文件夹" + sep + "Orvane" + sep + adbName + "；\n"
+         "                     那里没有时，依次找 PATH 中的和 Android SDK 的 platform-tools 里的，\n"
+         "                     并在标准错误上说明用的是哪一个。\n"
          "                     文件名必须是 " + adbName + "：有些命令行写的是固定的 adb。\n"
          "  --screenshot 文件  把运行结束时的截图保存为 PNG 文件。多个模拟器时，文件名主干后加\n"
          "                     “-”和地址（“:”写作“_”），例如 shot.png 成为\n"

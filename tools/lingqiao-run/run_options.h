@@ -7,8 +7,11 @@
 
 namespace lingqiao {
 
+// "--device auto": every emulator found running on this PC.
+inline constexpr std::string_view kAutoDevice = "auto";
+
 struct RunOptions {
-  std::vector<std::string> devices;  // in the order given; empty means the default address
+  std::vector<std::string> devices;  // in the order given ("auto" among them); empty means the default address
   std::string adbPath;               // empty means the adb beside the program
   std::string screenshot;            // empty means no file
   std::string junit;                 // the JUnit report's file; empty means none
