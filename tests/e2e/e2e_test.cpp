@@ -47,15 +47,24 @@ Lines EffectsOfLine(const SimulatedEmulators& sim, AdbClient& adb, const std::st
   return Lines(all.begin() + static_cast<long>(before), all.end());
 }
 
+// The first node's bounds in a UI dump whose text is `textUtf8`: left, top, right, bottom.
+std::vector<int> BoundsOf(const std::string& dumpUtf8, const std::string& textUtf8) {
+  const size_t node = dumpUtf8.find("text=\"" + textUtf8 + "\"");
+  const size_t bounds = dumpUtf8.find("bounds=\"", node);
+  int l = 0, t = 0, r = 0, b = 0;
+  if (node == std::string::npos || bounds == std::string::npos ||
+      std::sscanf(dumpUtf8.c_str() + bounds, "bounds=\"[%d,%d][%d,%d]\"", &l, &t, &r, &b) != 4) {
+    return {};
+  }
+  return {l, t, r, b};
+}
+
 // The tap point of the first node with this text in a UI dump: half the size back from the
 // right and bottom edges.
 std::string CentreOf(const std::string& dumpUtf8, const std::string& textUtf8) {
-  const size_t node = dumpUtf8.find("text=\"" + textUtf8 + "\"");
-  const size_t bounds = dumpUtf8.find("bounds=\"", node);
-  if (node == std::string::npos || bounds == std::string::npos) return "<not on screen>";
-  int l, t, r, b;
-  if (std::sscanf(dumpUtf8.c_str() + bounds, "bounds=\"[%d,%d][%d,%d]\"", &l, &t, &r, &b) != 4) return "<bad bounds>";
-  return "[" + std::to_string(r - (r - l) / 2) + "," + std::to_string(b - (b - t) / 2) + "]";
+  const std::vector<int> b = BoundsOf(dumpUtf8, textUtf8);
+  if (b.empty()) return "<not on screen>";
+  return "[" + std::to_string(b[2] - (b[2] - b[0]) / 2) + "," + std::to_string(b[3] - (b[3] - b[1]) / 2) + "]";
 }
 
 TEST(EndToEnd, ConnectsFirstWithConnectedThenAlready) {
@@ -268,18 +277,6 @@ bool WritePngCut(const PngImage& screen, int left, int top, int width, int heigh
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
   return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-// The first node's bounds in a UI dump whose text is `textUtf8`: left, top, right, bottom.
-std::vector<int> BoundsOf(const std::string& dumpUtf8, const std::string& textUtf8) {
-  const size_t node = dumpUtf8.find("text=\"" + textUtf8 + "\"");
-  const size_t bounds = dumpUtf8.find("bounds=\"", node);
-  int l = 0, t = 0, r = 0, b = 0;
-  if (node == std::string::npos || bounds == std::string::npos ||
-      std::sscanf(dumpUtf8.c_str() + bounds, "bounds=\"[%d,%d][%d,%d]\"", &l, &t, &r, &b) != 4) {
-    return {};
-  }
-  return {l, t, r, b};
 }
 
 // A template cut from the simulator's own screenshot (the settings icon with its label) is
