@@ -76,9 +76,13 @@ bool AdbCommandOp(CommandCall& c) {
   return true;
 }
 
+}  // namespace
+
 // The twelve texts are stored exactly as users have always seen them, odd quotes and the
-// full-width parenthesis of the first one included; the later ones follow their style.
-const std::vector<ScriptCommand> kCommands{
+// full-width parenthesis of the first one included; the later ones follow their style. Made on
+// first use, so that no other file's start-up code can meet it unmade.
+const std::vector<ScriptCommand>& ScriptCommands() {
+  static const std::vector<ScriptCommand> kCommands{
     {"屏幕点击", "调用格式： 屏幕点击 （X坐标,Y坐标)\r\n点击安卓模拟一个坐标", Pieces(2, 2), 1, TapOp},
     {"延时", "调用格式： 延时(时间)\r\n等待指定时间执行下面代码，单位为毫秒", kWhole, 12, DelayOp},
     {"屏幕滑动",
@@ -118,26 +122,25 @@ const std::vector<ScriptCommand> kCommands{
      "调用格式：等待屏幕图片(图片文件,最长毫秒)\r\n反复截取屏幕，出现指定的PNG图片（相似度90）后执行下面代码；"
      "超过最长毫秒数仍未出现则该行出错。图片文件的找法与点击屏幕图片相同",
      Pieces(2, 2), 15, WaitForScreenImageOp},
-};
-
-}  // namespace
+  };
+  return kCommands;
+}
 
 std::string_view ScriptCommand::Description() const {
   const size_t lineEnd = callFormat.find("\r\n");
   return lineEnd == std::string_view::npos ? std::string_view() : callFormat.substr(lineEnd + 2);
 }
 
-const std::vector<ScriptCommand>& ScriptCommands() { return kCommands; }
-
 const ScriptCommand* FindScriptCommand(std::string_view name) {
-  const auto found = std::find_if(kCommands.begin(), kCommands.end(),
+  const std::vector<ScriptCommand>& commands = ScriptCommands();
+  const auto found = std::find_if(commands.begin(), commands.end(),
                                   [&](const ScriptCommand& c) { return c.name == name; });
-  return found == kCommands.end() ? nullptr : &*found;
+  return found == commands.end() ? nullptr : &*found;
 }
 
 std::vector<const ScriptCommand*> CommandTreeOrder() {
   std::vector<const ScriptCommand*> order;
-  for (const ScriptCommand& c : kCommands) order.push_back(&c);
+  for (const ScriptCommand& c : ScriptCommands()) order.push_back(&c);
   std::stable_sort(order.begin(), order.end(), [](const ScriptCommand* a, const ScriptCommand* b) {
     return a->treePosition < b->treePosition;
   });
