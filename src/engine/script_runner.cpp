@@ -16,6 +16,14 @@ bool Stopped(const StopFlag* stop) { return stop != nullptr && stop->load(); }
 
 RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
                      const StopFlag* stop, bool deviceConnected, const LineRunner& runLine) {
+  ScriptContext context;
+  context.stop = stop;
+  return RunScript(adb, reporter, scriptText, context, deviceConnected, runLine);
+}
+
+RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
+                     const ScriptContext& context, bool deviceConnected, const LineRunner& runLine) {
+  const StopFlag* stop = context.stop;
   const std::vector<std::string> lines = SplitText(scriptText, "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
@@ -29,7 +37,7 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
     } else {
       const int refusedBefore = adb.RefusedLines();
       ok = runLine ? runLine(lines[i], number, failure)
-                   : ExecuteScriptLine(adb, lines[i], callFormat, false, stop, &failure);
+                   : ExecuteScriptLine(adb, lines[i], callFormat, false, context, &failure);
       // A command the console could not take never ran, whatever the line's own result says.
       if (ok && adb.RefusedLines() != refusedBefore) {
         ok = false;

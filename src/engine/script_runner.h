@@ -37,6 +37,12 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
                      const StopFlag* stop = nullptr, bool deviceConnected = true,
                      const LineRunner& runLine = nullptr);
 
+// The same with the script's context: its stop flag and the folders picture files are looked
+// for in.
+RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view scriptText,
+                     const ScriptContext& context, bool deviceConnected = true,
+                     const LineRunner& runLine = nullptr);
+
 // The body of the run thread: RunScript, the END line, then the thumbnail refresh (left out
 // after a stop, which should end the run at once).
 RunOutcome RunScriptThread(AdbClient& adb, Reporter& reporter, std::string_view scriptText,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "device/adb_client.h"
+#include "device/console_text.h"
 #include "device/file_system.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"
@@ -270,12 +271,17 @@ void MainController::RunScriptCommand() {
   // The run goes over the text as it is now; later edits do not change it.
   std::string text = EditorText();
   AppendOutput("START：开始执行代码");
-  const bool started = StartWorker([adb = shared_->adb, text = std::move(text)](Shared& shared) {
+  // Picture files are looked for beside the script as it is saved now.
+  ScriptContext context;
+  context.scriptFolder = FolderOf(currentScriptPath_);
+  context.programFolder = shared_->paths.programFolder;
+  const bool started = StartWorker([adb = shared_->adb, text = std::move(text),
+                                    context = std::move(context)](Shared& shared) mutable {
     {
       BusyFlag busy(shared.running);
       std::lock_guard<std::mutex> lock(shared.deviceMutex);
-      const RunOutcome outcome =
-          RunScript(*adb, shared.reporter, text, &shared.stop, shared.connected);
+      context.stop = &shared.stop;
+      const RunOutcome outcome = RunScript(*adb, shared.reporter, text, context, shared.connected);
       // The run-state panel tells how the run ended: a failed or stopped run leaves no
       // progress text there that reads like a success.
       if (outcome.end == RunOutcome::End::kStopped) {

@@ -2,6 +2,7 @@
 // coordinate picking.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/script_line.h"
 #include "text/encoding.h"
@@ -13,11 +14,17 @@
 namespace lingqiao::ui {
 namespace {
 
-// The command tree: one top item, then the twelve commands as its children.
-constexpr std::array<const char*, 13> kTreeItems = {
-    "系统核心支持库", "屏幕点击", "屏幕滑动", "安装应用",     "运行应用",
-    "卸载应用",       "模拟按键", "文本输入", "执行命令",     "高级文本输入",
-    "清除应用数据",   "点击屏幕文本", "延时"};
+// The command tree: one top item, then every command of the table as its children, in the
+// tree's own order.
+constexpr char kTreeTop[] = "系统核心支持库";
+
+// The tree item's text: the top item, a command's name, or empty for no item.
+std::string TreeItemText(int item) {
+  if (item == 0) return kTreeTop;
+  const std::vector<const ScriptCommand*> commands = CommandTreeOrder();
+  if (item < 1 || item > static_cast<int>(commands.size())) return {};
+  return std::string(commands[static_cast<size_t>(item) - 1]->name);
+}
 
 constexpr char kKeywords0[] = "手动变量 验证码变量 随机文本变量";
 constexpr char kKeywords1[] =
@@ -78,10 +85,10 @@ const std::array<EditorSetting, 35>& EditorSettings() {
   return settings;
 }
 
-// The call-format text the interpreter holds for a line; empty for none.
-std::string CallFormatOf(AdbClient* adb, const std::string& line) {
+// The call-format text the command table holds for a line; empty for none.
+std::string CallFormatOf(const std::string& line) {
   std::string callFormat;
-  if (adb != nullptr) ExecuteScriptLine(*adb, line, callFormat, true);
+  DescribeScriptLine(line, callFormat);
   return callFormat;
 }
 
@@ -91,8 +98,8 @@ std::string Decimal(long long v) { return std::to_string(v); }
 
 void MainController::FillCommandTree() {
   MainView& view = shared_->view;
-  view.AddTreeItem(kTreeItems[0], -1);
-  for (size_t i = 1; i < kTreeItems.size(); ++i) view.AddTreeItem(kTreeItems[i], 0);
+  view.AddTreeItem(kTreeTop, -1);
+  for (const ScriptCommand* command : CommandTreeOrder()) view.AddTreeItem(std::string(command->name), 0);
   view.ExpandTreeItem(0);
 }
 
@@ -125,20 +132,20 @@ void MainController::ShowCallFormatForCaretLine() {
                     reinterpret_cast<intptr_t>(bytes.data()));
   }
   bytes.resize(static_cast<size_t>(length > 0 ? length : 0));
-  ShowHintText(CallFormatOf(shared_->adb.get(), Utf8ToAnsi(bytes)));
+  ShowHintText(CallFormatOf(Utf8ToAnsi(bytes)));
 }
 
 void MainController::OnCommandTreeSelectionChanged() {
   const int item = shared_->view.SelectedTreeItem();
-  // Only the twelve commands, the children of the top item, have a call format.
-  if (item < 1 || item >= static_cast<int>(kTreeItems.size())) return;
-  ShowHintText(CallFormatOf(shared_->adb.get(), std::string(kTreeItems[item]) + "()"));
+  // Only the commands, the children of the top item, have a call format.
+  if (item < 1) return;
+  const std::string name = TreeItemText(item);
+  if (!name.empty()) ShowHintText(CallFormatOf(name + "()"));
 }
 
 void MainController::OnCommandTreeDoubleClicked() {
   const int item = shared_->view.SelectedTreeItem();
-  const std::string text =
-      item >= 0 && item < static_cast<int>(kTreeItems.size()) ? kTreeItems[item] : "";
+  const std::string text = TreeItemText(item);
   // On an empty line the command takes that line; elsewhere it starts a line of its own.
   MainView& view = shared_->view;
   const intptr_t caret = view.SendEditor(sci::kGetCurrentPos);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <png.h>
+
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "device/adb_client.h"
 #include "device/file_system.h"
+#include "engine/png_image.h"
 #include "engine/reporter.h"
 #include "engine/script_line.h"
 #include "engine/script_runner.h"
@@ -43,15 +47,24 @@ Lines EffectsOfLine(const SimulatedEmulators& sim, AdbClient& adb, const std::st
   return Lines(all.begin() + static_cast<long>(before), all.end());
 }
 
+// The first node's bounds in a UI dump whose text is `textUtf8`: left, top, right, bottom.
+std::vector<int> BoundsOf(const std::string& dumpUtf8, const std::string& textUtf8) {
+  const size_t node = dumpUtf8.find("text=\"" + textUtf8 + "\"");
+  const size_t bounds = dumpUtf8.find("bounds=\"", node);
+  int l = 0, t = 0, r = 0, b = 0;
+  if (node == std::string::npos || bounds == std::string::npos ||
+      std::sscanf(dumpUtf8.c_str() + bounds, "bounds=\"[%d,%d][%d,%d]\"", &l, &t, &r, &b) != 4) {
+    return {};
+  }
+  return {l, t, r, b};
+}
+
 // The tap point of the first node with this text in a UI dump: half the size back from the
 // right and bottom edges.
 std::string CentreOf(const std::string& dumpUtf8, const std::string& textUtf8) {
-  const size_t node = dumpUtf8.find("text=\"" + textUtf8 + "\"");
-  const size_t bounds = dumpUtf8.find("bounds=\"", node);
-  if (node == std::string::npos || bounds == std::string::npos) return "<not on screen>";
-  int l, t, r, b;
-  if (std::sscanf(dumpUtf8.c_str() + bounds, "bounds=\"[%d,%d][%d,%d]\"", &l, &t, &r, &b) != 4) return "<bad bounds>";
-  return "[" + std::to_string(r - (r - l) / 2) + "," + std::to_string(b - (b - t) / 2) + "]";
+  const std::vector<int> b = BoundsOf(dumpUtf8, textUtf8);
+  if (b.empty()) return "<not on screen>";
+  return "[" + std::to_string(b[2] - (b[2] - b[0]) / 2) + "," + std::to_string(b[3] - (b[3] - b[1]) / 2) + "]";
 }
 
 TEST(EndToEnd, ConnectsFirstWithConnectedThenAlready) {
@@ -249,6 +262,125 @@ TEST(EndToEnd, TheDemoScriptRunsThrough) {
   EXPECT_EQ(code, 0) << output;
   EXPECT_NE(output.find("END"), std::string::npos) << output;
   EXPECT_EQ(ReadWholeFile(shot).substr(1, 3), "PNG");
+}
+
+// A rectangle of a picture, written as a PNG file with libpng's own writer.
+bool WritePngCut(const PngImage& screen, int left, int top, int width, int height, const std::string& path) {
+  std::vector<uint8_t> rgba;
+  for (int y = top; y < top + height; ++y) {
+    const auto row = screen.rgba.begin() + (static_cast<long>(y) * screen.width + left) * 4;
+    rgba.insert(rgba.end(), row, row + width * 4);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// A template cut from the simulator's own screenshot (the settings icon with its label) is
+// found there and its centre tapped: by the interpreter with the script's folder, and by
+// lingqiao-run, which looks beside the script file.
+TEST(EndToEnd, APictureCutFromTheScreenIsTappedAtItsCentre) {
+  SimulatedEmulators sim(1);
+  ASSERT_TRUE(sim.Ready());
+  auto adb = Connected(sim);
+  PngImage screen;
+  std::string error;
+  ASSERT_TRUE(DecodePng(adb->CaptureScreen(), screen, error)) << error;
+  const std::vector<int> icon = BoundsOf(adb->DumpUi(), "\xE8\xAE\xBE\xE7\xBD\xAE");  // 设置
+  ASSERT_EQ(icon.size(), 4u);
+  const int width = icon[2] - icon[0], height = icon[3] - icon[1];
+  ASSERT_TRUE(WritePngCut(screen, icon[0], icon[1], width, height, (sim.Folder() / "icon.png").string()));
+  const std::string centre =
+      "[" + std::to_string(icon[0] + width / 2) + "," + std::to_string(icon[1] + height / 2) + "]";
+
+  ScriptContext context;
+  context.scriptFolder = sim.Folder().string();
+  size_t before = sim.Effects(0).size();
+  std::string callFormat;
+  LineFailure failure;
+  EXPECT_TRUE(ExecuteScriptLine(*adb, "等待屏幕图片(icon.png,3000)", callFormat, false, context, &failure));
+  EXPECT_TRUE(ExecuteScriptLine(*adb, "点击屏幕图片(icon.png)", callFormat, false, context, &failure))
+      << GbkToUtf8(LineFailureReason(failure));
+  Lines effects = sim.EffectsAfter(0, before);
+  EXPECT_EQ(Lines(effects.begin() + static_cast<long>(before), effects.end()),
+            (Lines{Effect(sim, "\"tap\":" + centre)}));
+
+  // The tap opened the settings page; home again, then the same through lingqiao-run.
+  EXPECT_EQ(EffectsOfLine(sim, *adb, "模拟按键(3)"), (Lines{Effect(sim, "\"key\":3")}));
+  before = sim.Effects(0).size();
+  const std::string script = (sim.Folder() / "picture.Wexil").string();
+  WriteWholeFile(script, "点击屏幕图片(icon.png,95)\r\n");
+  std::string output;
+  const int code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " " + script, output);
+  EXPECT_EQ(code, 0) << output;
+  effects = sim.EffectsAfter(0, before);
+  EXPECT_EQ(Lines(effects.begin() + static_cast<long>(before), effects.end()),
+            (Lines{Effect(sim, "\"tap\":" + centre)}));
+}
+
+// A page whose text comes 1.5 s after it opened: the wait goes on once it is there; a wait for
+// a text that never comes fails its line with the reason, after its time.
+TEST(EndToEnd, WaitsForATextThatComesLate) {
+  SimulatedEmulators sim(1, {"--late-text", "loaded:1500"});
+  ASSERT_TRUE(sim.Ready());
+  auto adb = Connected(sim);
+  const std::string apk = (sim.Folder() / "lingqiaodemo.apk").string();
+  WriteWholeFile(apk, std::string(70000, 'k'));
+  EXPECT_EQ(EffectsOfLine(sim, *adb, "安装应用(" + apk + ")"), (Lines{Effect(sim, "\"install\":\"lingqiaodemo\"")}));
+
+  RecordingReporter reporter(false);
+  const auto start = std::chrono::steady_clock::now();
+  RunOutcome outcome = RunScript(*adb, reporter,
+                                 "运行应用(lingqiaodemo,.Main)\r\n等待屏幕文本(LOADED,20000)\r\n点击屏幕文本(loaded)");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(outcome.end, RunOutcome::End::kCompleted) << GbkToUtf8(reporter.OutputLines().back());
+  EXPECT_GE(took, std::chrono::milliseconds(1400));
+  EXPECT_LT(took, std::chrono::milliseconds(15000));
+  const Lines effects = sim.Effects(0);
+  EXPECT_EQ(effects.back(), Effect(sim, "\"tap\":[360,760]")) << "the late line's centre";
+
+  const auto waitStart = std::chrono::steady_clock::now();
+  outcome = RunScript(*adb, reporter, "等待屏幕文本(never,1000)\r\n模拟按键(3)");
+  EXPECT_GE(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(1000));
+  EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
+  EXPECT_EQ(outcome.lineNumber, 1);
+  const Lines output = reporter.OutputLines();
+  ASSERT_GE(output.size(), 2u);
+  EXPECT_EQ(output[output.size() - 2], "**错误：1行代码运行出错");
+  EXPECT_EQ(output.back(), "原因：等了 1000 毫秒，屏幕上仍没有文本：never");
+  EXPECT_EQ(sim.Effects(0), effects) << "the line after the failed wait did not run";
+}
+
+// Template files that are missing or no PNG fail their line with a reason naming the file,
+// before any capture.
+TEST(EndToEnd, UnusablePictureFilesFailTheLineNamingTheFile) {
+  SimulatedEmulators sim(1);
+  ASSERT_TRUE(sim.Ready());
+  auto adb = Connected(sim);
+  WriteWholeFile((sim.Folder() / "text.png").string(), "this is text, not a picture");
+  ScriptContext context;
+  context.scriptFolder = sim.Folder().string();
+  const struct {
+    const char* line;
+    std::string reason;
+  } cases[] = {
+      {"点击屏幕图片(missing.png)", "原因：找不到图片文件：missing.png（找过："},
+      {"等待屏幕图片(missing.png,5000)", "原因：找不到图片文件：missing.png（找过："},
+      {"点击屏幕图片(text.png)", "原因：图片文件不能用：" + (sim.Folder() / "text.png").string() + "：不是 PNG 图片"},
+  };
+  for (const auto& c : cases) {
+    RecordingReporter reporter(false);
+    const RunOutcome outcome = RunScript(*adb, reporter, c.line, context);
+    EXPECT_EQ(outcome.end, RunOutcome::End::kFailed) << GbkToUtf8(c.line);
+    const Lines output = reporter.OutputLines();
+    ASSERT_EQ(output.size(), 2u);
+    EXPECT_EQ(output[0], "**错误：1行代码运行出错");
+    EXPECT_EQ(output[1].rfind(c.reason, 0), 0u) << GbkToUtf8(output[1]);
+  }
+  EXPECT_TRUE(sim.Effects(0).empty());
 }
 
 }  // namespace

@@ -188,6 +188,23 @@ TEST_F(LingqiaoRun, DryRunFailsWhereTheTextIsNotOnScreen) {
       << r.err;
 }
 
+// The commands that look at the screen find nothing on the dry run's device: a wait sends its
+// dumps until its time is up (without waiting for real), a picture that is not there fails
+// naming the file and the script's folder.
+TEST_F(LingqiaoRun, DryRunOfTheScreenCommands) {
+  ChildResult r = Run({"--dry-run", Script("w.Wexil", "等待屏幕文本(设置,10000)\r\n模拟按键(4)\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 shell uiautomator dump /sdcard/ui.xml"), std::string::npos);
+  EXPECT_NE(r.out.find(U("原因：等了 10000 毫秒，屏幕上仍没有文本：设置")), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("keyevent 4"), std::string::npos);
+  EXPECT_LT(r.seconds, 4.0);
+
+  r = Run({"--dry-run", Script("p.Wexil", "点击屏幕图片(missing.png,80)\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find(U("原因：找不到图片文件：missing.png（找过：") + folder_.string()), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("screencap"), r.out.rfind("screencap")) << "only the capture after the run";
+}
+
 TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
   const std::string gbk = "模拟按键(3)\r\n高级文本输入(你好)\r\n";
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {

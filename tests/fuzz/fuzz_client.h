@@ -4,6 +4,7 @@
 // client's pull of "/sdcard/ui.xml" would.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,16 @@ class FuzzClient {
   RecordingConsole& console() { return *console_; }
   // The dump that the next pull of the UI dump finds (none: the pull finds nothing).
   void SetUiDump(std::string dump) { dump_ = std::move(dump); }
+  // Sets `stop` once `lines` more console lines have been written: a wait for a text that never
+  // comes would otherwise poll through up to 2^31 ms of the clock that does not wait.
+  void StopAfter(std::atomic<bool>* stop, int lines) {
+    stop_ = stop;
+    linesLeft_ = lines;
+  }
 
  private:
   std::string Answer(const std::string& line) {
+    if (stop_ != nullptr && --linesLeft_ <= 0) *stop_ = true;
     if (line.find(" connect ") != std::string::npos) return "already connected to 127.0.0.1:6555\r\n";
     if (line.find(" pull /sdcard/ui.xml ") != std::string::npos && !dump_.empty())
       WriteWholeFile(adb_->PullFolder() + "ui.xml", dump_);
@@ -46,6 +54,8 @@ class FuzzClient {
   RecordingConsole* console_;
   std::unique_ptr<AdbClient> adb_;
   std::string dump_;
+  std::atomic<bool>* stop_ = nullptr;
+  int linesLeft_ = 0;
 };
 
 }  // namespace lingqiao::fuzz

@@ -21,8 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client->SetUiDump(dump);
   client->console().ClearLines();
 
+  // A wait for what never shows is cut short, as a stop would end it.
+  static StopFlag stop;
+  stop = false;
+  client->StopAfter(&stop, 200);
+  ScriptContext context;
+  // Not for 延时: cut into slices for a stop, a wait of 2^31 ms would take seconds of counting.
+  if (ParseScriptLine(line).name != ScriptCommands()[1].name) context.stop = &stop;
   std::string callFormat;
-  const bool result = ExecuteScriptLine(client->adb(), line, callFormat, false);
+  const bool result = ExecuteScriptLine(client->adb(), line, callFormat, false, context);
   FUZZ_CHECK(callFormat.empty());
   const auto lines = client->console().Lines();
   for (const std::string& written : lines) {

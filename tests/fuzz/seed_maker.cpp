@@ -78,6 +78,13 @@ int main(int argc, char** argv) {
     Put("quoting", line.substr(line.find('(') + 1));
   }
   Put("script_line_execute", tapText + "(Settings)" + std::string(1, '\0') + dump);
+  // The commands that look at the screen: a text wait over the same dump, the picture commands
+  // with a file that is not there.
+  const auto& commands = ScriptCommands();
+  Put("script_line_execute", std::string(commands[12].name) + "(Settings,3000)" + std::string(1, '\0') + dump);
+  Put("script_line_execute", std::string(commands[13].name) + "(icon.png,80)");
+  Put("script_line_execute", std::string(commands[14].name) + "(icon.png,3000)");
+  for (size_t i = 12; i < commands.size(); ++i) Put("script_line_describe", std::string(commands[i].name) + "()");
   Put("regex", std::string(1, '\1') + "Settings" + std::string(1, '\0') + Utf8ToGbk(dump));
   Put("regex", std::string(1, '\2') + std::string(1, '\0') + "[0,0][720,1280]\r\nList of devices attached\r\n127.0.0.1:6555\tdevice\r\n");
   Put("tap_text", "Settings" + std::string(1, '\0') + dump);

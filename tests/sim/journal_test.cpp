@@ -72,13 +72,17 @@ TEST(SimOptions, DefaultsAndRepeatedPorts) {
   EXPECT_EQ(options.plainPorts, (std::vector<int>{0, 16384}));
   EXPECT_EQ(options.offlineMs, 2000);
   EXPECT_EQ(options.bootingMs, 5000);
+  ASSERT_TRUE(ParseSimOptions({"--late-text", "a:b:1500"}, options, error));
+  EXPECT_EQ(options.lateText, "a:b");  // the time follows the last colon
+  EXPECT_EQ(options.lateTextMs, 1500);
 }
 
 TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
   const std::vector<std::vector<std::string>> bad = {
       {"--port"}, {"--port", "70000"}, {"--port", "12x"}, {"--port", "6556", "--port", "6556"},
       {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"},
-      {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"}};
+      {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"},
+      {"--late-text", "text"}, {"--late-text", ":100"}, {"--late-text", "text:soon"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "scene.h"
 #include "screen_png.h"
@@ -103,6 +105,28 @@ TEST(Scene, InstalledAppsGetAnIconThatOpensThem) {
   TapText(scene, packages, "com.example.demo");
   EXPECT_EQ(scene.Current().kind, PageKind::kApp);
   EXPECT_EQ(scene.Current().packageName, "com.example.demo");
+}
+
+// An app's page shows the late text only once it has been in front long enough; the other
+// pages never do.
+TEST(Scene, LateTextAppearsOnAppPagesAfterItsTime) {
+  PackageList packages;
+  packages.Install("com.example.demo");
+  Scene scene;
+  scene.SetLateText("loaded", 150);
+  scene.Open("com.example.demo");
+  EXPECT_EQ(FindText(scene.Elements(packages), "loaded"), nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::vector<Element> later = scene.Elements(packages);
+  const Element* late = FindText(later, "loaded");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->packageName, "com.example.demo");
+  scene.Open("com.android.settings");
+  EXPECT_EQ(FindText(scene.Elements(packages), "loaded"), nullptr);
+
+  Scene plain;  // no late text: the title and the label only
+  plain.Open("com.example.demo");
+  EXPECT_EQ(plain.Elements(packages).size(), 2u);
 }
 
 TEST(UiDump, EveryNodeHasTextBeforeBoundsOnItsOwnLine) {

@@ -191,6 +191,9 @@ TEST_F(EditorTest, CaretLineShowsItsCommandsCallFormat) {
       {"延时(5)\r\n\r\n延时(5)", 1, ""},
       {"没有括号", 0, ""},
       {"未知命令(1)", 0, ""},
+      {"点击屏幕图片(图片1.png)", 0, "点击屏幕图片"},
+      {"等待屏幕文本(设置,3000)", 0, "等待屏幕文本"},
+      {"等待屏幕图片()", 0, "等待屏幕图片"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -215,7 +218,11 @@ TEST_F(EditorTest, TreeSelectionShowsACommandsFormatAndLeavesTheTopItemAlone) {
   controller_->OnMainWindowCreated();
   controller_->WaitForWorkers();
   EXPECT_EQ(view_.expanded, std::vector<int>{0});
-  for (int item = 1; item <= 12; ++item) {
+  // Every command of the table is a child of the top item, the new ones after the twelve.
+  ASSERT_EQ(view_.treeItems.size(), ScriptCommands().size() + 1);
+  EXPECT_EQ(view_.treeItems[13].first, "等待屏幕文本");
+  EXPECT_EQ(view_.treeItems[14].first, "点击屏幕图片");
+  for (int item = 1; item <= 15; ++item) {
     view_.selectedTreeItem = item;
     controller_->OnCommandTreeSelectionChanged();
     EXPECT_EQ(view_.hintText, CallFormat(view_.treeItems[item].first)) << item;
@@ -239,6 +246,7 @@ TEST_F(EditorTest, TreeDoubleClickInsertsTheItemAsALine) {
   } cases[] = {
       {1, 2, -1, "a\r\nb\r\nc\r\n屏幕点击()\r\nd"},
       {12, 1, 1, "a\r\nb\r\n延时()\r\nc\r\nd"},
+      {14, 0, -1, "a\r\n点击屏幕图片()\r\nb\r\nc\r\nd"},
       {0, 0, -1, "a\r\n系统核心支持库()\r\nb\r\nc\r\nd"},
       {-1, 3, -1, "a\r\nb\r\nc\r\nd\r\n()"},
   };

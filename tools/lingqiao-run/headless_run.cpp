@@ -155,7 +155,12 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
   }
   s.console->SetScriptLine(number);
   std::string callFormat;
-  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, &ctx.stop, &failure);
+  ScriptContext script;
+  script.stop = &ctx.stop;
+  // Picture files are looked for beside the script, then in the program's Wexil folder.
+  script.scriptFolder = FolderOf(ctx.options.script);
+  if (script.scriptFolder.empty()) script.scriptFolder = ".";
+  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
     return FailLine(s, ctx, number,

@@ -101,10 +101,14 @@ void AddBrowser(std::vector<Element>& out, const std::string& fieldText, bool fo
                          Rect{40, 600, 680, 680}, ElementStyle::kBodyText));
 }
 
-void AddApp(std::vector<Element>& out, const PackageList& packages, std::string_view package) {
+void AddApp(std::vector<Element>& out, const PackageList& packages, std::string_view package,
+            const std::string& lateText) {
   const std::string label = AppLabel(packages, package);
   AddTitle(out, label, package);
   out.push_back(TextView(label, package, Rect{40, 600, 680, 680}, ElementStyle::kBodyText));
+  if (!lateText.empty()) {
+    out.push_back(TextView(lateText, package, Rect{40, 720, 680, 800}, ElementStyle::kBodyText));
+  }
 }
 
 // Removes the last UTF-8 character, as the delete key does.
@@ -133,6 +137,11 @@ const Element* HitTest(const std::vector<Element>& elements, int x, int y) {
 
 Scene::Scene() { stack_.push_back(Page{PageKind::kHome, std::string(kLauncherPackage)}); }
 
+void Scene::SetLateText(std::string text, long ms) {
+  lateText_ = std::move(text);
+  lateAfter_ = std::chrono::milliseconds(ms);
+}
+
 std::vector<Element> Scene::Elements(const PackageList& packages) const {
   std::vector<Element> out;
   const Page& page = Current();
@@ -146,9 +155,11 @@ std::vector<Element> Scene::Elements(const PackageList& packages) const {
     case PageKind::kBrowser:
       AddBrowser(out, fieldText_, fieldFocused_, browserMessage_);
       break;
-    case PageKind::kApp:
-      AddApp(out, packages, page.packageName);
+    case PageKind::kApp: {
+      const bool late = !lateText_.empty() && std::chrono::steady_clock::now() - page.openedAt >= lateAfter_;
+      AddApp(out, packages, page.packageName, late ? lateText_ : std::string());
       break;
+    }
   }
   return out;
 }

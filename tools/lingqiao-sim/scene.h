@@ -3,6 +3,7 @@
 // the UI dump (ui_dump) are both drawn from Elements(), so they always agree.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ enum class PageKind { kHome, kSettings, kBrowser, kApp };
 struct Page {
   PageKind kind = PageKind::kHome;
   std::string packageName;  // the app the page belongs to
+  std::chrono::steady_clock::time_point openedAt = std::chrono::steady_clock::now();
 };
 
 // The topmost clickable element under the point, or nullptr.
@@ -76,6 +78,10 @@ class Scene {
 
   const std::string& FieldText() const { return fieldText_; }
 
+  // Every app page (not home, settings or the browser) shows `text` (UTF-8) as a line of its
+  // own once it has been in front for `ms`, as a page that loads slowly; empty: never.
+  void SetLateText(std::string text, long ms);
+
  private:
   void Go();
 
@@ -83,6 +89,8 @@ class Scene {
   std::string fieldText_;
   bool fieldFocused_ = false;
   std::string browserMessage_;
+  std::string lateText_;
+  std::chrono::milliseconds lateAfter_{0};
 };
 
 // The label the launcher gives a package, or the package name.

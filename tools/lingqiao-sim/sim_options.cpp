@@ -30,7 +30,7 @@ std::string SimVersion() { return "lingqiao-sim " LINGQIAO_VERSION "\n"; }
 std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
          "                    [--latency MS] [--drop-after N] [--offline MS] [--booting MS]\n"
-         "                    [--plain-port P]... [--font FILE]...\n"
+         "                    [--plain-port P]... [--font FILE]... [--late-text TEXT:MS]\n"
          "A simulated Android device for the real adb: `adb connect 127.0.0.1:P`.\n"
          "  --port P          listen at 127.0.0.1:P, one device per port (default 6555; 0: any)\n"
          "  --journal FILE    one JSON line per service and per effect\n"
@@ -43,6 +43,7 @@ std::string SimUsage() {
          "  --booting MS      starting up for MS: sys.boot_completed unset, the boot animation running\n"
          "  --plain-port P    listen at 127.0.0.1:P too, but answer there with a line of text, not adb\n"
          "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n"
+         "  --late-text T:MS  an app's page shows the line T only MS after it was opened\n"
          "  --version         print the version and exit\n";
 }
 
@@ -64,7 +65,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     }
     const bool takesValue = arg == "--port" || arg == "--journal" || arg == "--ready-file" ||
                             arg == "--latency" || arg == "--drop-after" || arg == "--font" ||
-                            arg == "--offline" || arg == "--booting" || arg == "--plain-port";
+                            arg == "--offline" || arg == "--booting" || arg == "--plain-port" ||
+                            arg == "--late-text";
     if (!takesValue) {
       error = "unknown option: " + arg;
       return false;
@@ -95,6 +97,15 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
        : arg == "--drop-after" ? options.dropAfter
        : arg == "--offline"    ? options.offlineMs
                                : options.bootingMs) = number;
+    } else if (arg == "--late-text") {
+      const size_t colon = value.rfind(':');
+      if (colon == std::string::npos || colon == 0 ||
+          !ParseNumber(value.substr(colon + 1), 0, 3600000, number)) {
+        error = "--late-text: not TEXT:MS: " + value;
+        return false;
+      }
+      options.lateText = value.substr(0, colon);
+      options.lateTextMs = number;
     } else if (arg == "--journal") {
       options.journalPath = value;
     } else if (arg == "--ready-file") {

@@ -19,6 +19,8 @@ struct SimOptions {
   long offlineMs = 0;  // the handshake is answered this long after the start, as by a device adb sees offline
   long bootingMs = 0;  // sys.boot_completed is unset until this long after the start
   std::vector<int> plainPorts;  // accept connections and never speak adb
+  std::string lateText;  // shown on app pages `lateTextMs` after they open; empty: never
+  long lateTextMs = 0;
   bool help = false;
   bool version = false;
 };

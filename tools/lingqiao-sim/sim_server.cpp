@@ -79,7 +79,10 @@ bool SimServer::ListenAt(int port, bool plain, std::string& error) {
   socklen_t length = sizeof address;
   ::getsockname(l.fd, reinterpret_cast<sockaddr*>(&address), &length);
   l.port = ntohs(address.sin_port);
-  if (!plain) l.device = std::make_unique<Device>(l.port);
+  if (!plain) {
+    l.device = std::make_unique<Device>(l.port);
+    l.device->scene.SetLateText(options_.lateText, options_.lateTextMs);
+  }
   return true;
 }
 

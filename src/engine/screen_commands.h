@@ -1,0 +1,27 @@
+// The commands that look at the screen before they go on: a text in the UI dump, a picture in
+// the screenshot. Rows of the command table (script_commands.cpp).
+#pragma once
+
+#include <string>
+
+#include "engine/script_commands.h"
+
+namespace lingqiao {
+
+// How long a wait pauses between two looks at the screen (each look takes a dump or a capture,
+// a few hundred milliseconds of its own).
+inline constexpr int kScreenPollMs = 200;
+
+// 等待屏幕文本(文本,最长毫秒)
+bool WaitForScreenTextOp(CommandCall& call);
+// 点击屏幕图片(图片文件[,相似度])
+bool TapScreenImageOp(CommandCall& call);
+// 等待屏幕图片(图片文件,最长毫秒)
+bool WaitForScreenImageOp(CommandCall& call);
+
+// Where a picture file named in a script is: the name itself when it is an absolute path,
+// else the script's folder, then the program's "Wexil" folder. Empty when it is in none;
+// `looked` then lists the places tried.
+std::string FindPictureFile(const std::string& name, const ScriptContext& context, std::string& looked);
+
+}  // namespace lingqiao
