@@ -60,6 +60,33 @@ void ComboBox::Select(int index) const { SendMessageW(handle(), CB_SETCURSEL, in
 std::string ComboBox::SelectedItemText() const {
   const LRESULT index = SendMessageW(handle(), CB_GETCURSEL, 0, 0);
   if (index == CB_ERR) return {};
+  return ItemText(static_cast<int>(index));
+}
+
+std::string ComboBox::FieldText() const {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(handle())) + 1, L'\0');
+  GetWindowTextW(handle(), text.data(), static_cast<int>(text.size()));
+  text.resize(wcslen(text.c_str()));
+  return Narrow(text);
+}
+
+void ComboBox::ReplaceItemsFrom(int first, const std::vector<std::string>& items) const {
+  const LRESULT selected = SendMessageW(handle(), CB_GETCURSEL, 0, 0);
+  const std::string selectedText = selected != CB_ERR && selected >= first ? ItemText(static_cast<int>(selected)) : "";
+  for (LRESULT count = SendMessageW(handle(), CB_GETCOUNT, 0, 0); count > first; --count) {
+    SendMessageW(handle(), CB_DELETESTRING, count - 1, 0);
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    AddItem(items[i]);
+    if (!selectedText.empty() && items[i] == selectedText) Select(first + static_cast<int>(i));
+  }
+}
+
+void ComboBox::OnCommand(WORD code) {
+  if (code == CBN_DROPDOWN && onDropDown) onDropDown();
+}
+
+std::string ComboBox::ItemText(int index) const {
   const LRESULT length = SendMessageW(handle(), CB_GETLBTEXTLEN, index, 0);
   if (length == CB_ERR) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');

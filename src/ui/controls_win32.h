@@ -35,6 +35,19 @@ class ComboBox : public Window {
   void Select(int index) const;
   // The text of the selected list item; empty with no selection. The field is not read.
   std::string SelectedItemText() const;
+  // The text of the editable field.
+  std::string FieldText() const;
+  // Puts `items` in place of the list's items from `first` on. A replaced item that was
+  // selected and is among the new ones stays selected.
+  void ReplaceItemsFrom(int first, const std::vector<std::string>& items) const;
+  // The list is about to drop down (CBN_DROPDOWN).
+  std::function<void()> onDropDown;
+
+ protected:
+  void OnCommand(WORD code) override;
+
+ private:
+  std::string ItemText(int index) const;
 };
 
 // A frame around controls; what they send it reaches their own objects.

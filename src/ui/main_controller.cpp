@@ -200,6 +200,78 @@ void MainController::RunStartup(Shared& shared, AdbClient& adb) {
       shared.paths.lookForAdb ? LocateAdb(shared.reporter, shared.paths.adbPath) : shared.paths.adbPath;
   if (!StartAdb(adb, shared.reporter, adbPath, shared.startAttempts)) return;
   Connect(shared, adb, std::string(kDefaultEmulatorAddress));
+  ReportFoundAtStartup(shared, adb);
+}
+
+std::vector<FoundEmulator> MainController::SearchEmulators(Shared& shared) {
+  EmulatorFinder finder;
+  {
+    std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
+    finder = shared.findEmulators;
+  }
+  if (!finder) return {};
+  std::vector<FoundEmulator> found = finder();
+  std::vector<std::string> items;
+  for (const FoundEmulator& emulator : found) items.push_back(FoundEmulatorItemText(emulator));
+  {
+    std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
+    shared.found = found;
+  }
+  shared.view.SetFoundEmulatorItems(items);
+  return found;
+}
+
+// Under the device lock, after the start-up's connection.
+void MainController::ReportFoundAtStartup(Shared& shared, AdbClient& adb) {
+  {
+    std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
+    if (!shared.findEmulators) return;
+  }
+  std::vector<FoundEmulator> found;
+  {
+    // A drop-down meanwhile starts no second search.
+    shared.searching = true;
+    BusyFlag busy(shared.searching);
+    found = SearchEmulators(shared);
+  }
+  if (found.empty()) {
+    shared.reporter.AppendOutput("未找到正在运行的模拟器：请先启动模拟器，并在模拟器的设置中开启ADB调试");
+    return;
+  }
+  if (!shared.connected) {
+    shared.reporter.AppendOutput("未连接上" + std::string(kDefaultEmulatorAddress) + "，改为连接找到的模拟器：" +
+                                 FoundEmulatorItemText(found.front()));
+    shared.view.SelectEmulatorItem(static_cast<int>(EmulatorRows().size()));
+    Connect(shared, adb, found.front().address);
+    return;
+  }
+  std::string names;
+  for (const FoundEmulator& emulator : found) {
+    names += (names.empty() ? "" : "、") + FoundEmulatorItemText(emulator);
+  }
+  shared.reporter.AppendOutput("找到的模拟器：" + names);
+}
+
+EmulatorFinder DefaultEmulatorFinder() {
+  return [] { return FindEmulators(); };
+}
+
+void MainController::SetEmulatorSearch(EmulatorFinder finder) {
+  std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+  shared_->findEmulators = std::move(finder);
+}
+
+void MainController::OnEmulatorListDropDown() {
+  {
+    std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+    if (!shared_->findEmulators) return;
+  }
+  if (shared_->searching.exchange(true)) return;
+  const bool started = StartWorker([](Shared& shared) {
+    BusyFlag busy(shared.searching);
+    SearchEmulators(shared);
+  });
+  if (!started) shared_->searching = false;
 }
 
 void MainController::StartupThread() {
@@ -212,20 +284,48 @@ void MainController::ConnectToEmulator(const std::string& address) {
   Connect(*shared_, *shared_->adb, address);
 }
 
-std::string EmulatorAddress(const std::string& itemText) {
-  static const std::pair<const char*, const char*> kEmulators[] = {
+const std::vector<EmulatorRow>& EmulatorRows() {
+  static const std::vector<EmulatorRow> kRows = {
       {"天天模拟器", "127.0.0.1:6555"},
       {"逍遥模拟器", "127.0.0.1:21503"},
       {"海马玩模拟器", "127.0.0.1:26944"},
   };
-  for (const auto& [text, address] : kEmulators) {
-    if (itemText == text) return address;
+  return kRows;
+}
+
+std::string EmulatorAddress(const std::string& itemText) {
+  for (const EmulatorRow& row : EmulatorRows()) {
+    if (itemText == row.text) return row.address;
   }
   return itemText;
 }
 
+std::string FoundEmulatorItemText(const FoundEmulator& emulator) {
+  return emulator.brand.empty() ? emulator.address : emulator.brand + " " + emulator.address;
+}
+
+namespace {
+
+std::string TrimBlanks(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
 void MainController::OnReconnectClicked() {
-  const std::string address = EmulatorAddress(shared_->view.SelectedEmulatorText());
+  // The selected item, unless the field holds another text, typed there: that is the address.
+  std::string chosen = shared_->view.SelectedEmulatorText();
+  const std::string typed = TrimBlanks(shared_->view.EmulatorFieldText());
+  if (!typed.empty() && typed != chosen) chosen = typed;
+  std::string address = EmulatorAddress(chosen);
+  {
+    std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+    for (const FoundEmulator& emulator : shared_->found) {
+      if (chosen == FoundEmulatorItemText(emulator)) address = emulator.address;
+    }
+  }
   if (!shared_->adb || shared_->reconnecting.exchange(true)) return;
   const bool started = StartWorker([adb = shared_->adb, address](Shared& shared) {
     BusyFlag busy(shared.reconnecting);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device/emulator_discovery.h"
 #include "ui/main_view.h"
 
 namespace lingqiao {
@@ -40,6 +41,11 @@ struct ProgramPaths {
 // The real program's: the folder of the program file, and adb in its "Orvane" folder (or,
 // where that is missing, on PATH or in the Android SDK).
 ProgramPaths DefaultProgramPaths();
+
+// The search for running emulators the emulator box lists.
+using EmulatorFinder = std::function<std::vector<FoundEmulator>()>;
+// The real one: FindEmulators with the makers' rules of today.
+EmulatorFinder DefaultEmulatorFinder();
 
 class MainController {
  public:
@@ -69,8 +75,17 @@ class MainController {
   // On the calling thread: sets the address, connects, reports.
   void ConnectToEmulator(const std::string& address);
   // The reconnect button: maps the chosen emulator to its address and connects on a worker;
-  // a press while a reconnect is going starts nothing.
+  // a press while a reconnect is going starts nothing. The chosen emulator is the selected
+  // item (a table row or a found emulator), or the text typed into the box's field where that
+  // differs from it.
   void OnReconnectClicked();
+  // The search for running emulators, which the start-up runs after its connection and each
+  // drop-down of the emulator box runs again. Without one (the default) nothing is searched.
+  // Set it before OnMainWindowCreated, or while no worker runs.
+  void SetEmulatorSearch(EmulatorFinder finder);
+  // The emulator box drops down: the emulators are searched on a worker and the box's found
+  // items replaced; a drop-down while a search goes starts nothing.
+  void OnEmulatorListDropDown();
   // The refresh button: the capture on a worker; a press while one is going starts nothing.
   void OnRefreshClicked();
   // On the calling thread: captures the screen and shows it.
@@ -141,6 +156,11 @@ class MainController {
   // Ends the library's watch and waits for its worker.
   void EndLibraryWatch();
   static void Connect(Shared& shared, AdbClient& adb, const std::string& address);
+  // Runs the search, keeps its result for the reconnect button and puts it into the box.
+  static std::vector<FoundEmulator> SearchEmulators(Shared& shared);
+  // After the start-up's connection: the first emulator found where that failed, else a line
+  // naming those found, or saying that none was.
+  static void ReportFoundAtStartup(Shared& shared, AdbClient& adb);
   std::string ScriptFolder() const;
   void FillCommandTree();
   std::string EditorText();
@@ -163,9 +183,20 @@ class MainController {
   bool cleanedUp_ = false;
 };
 
+// The emulator table: the box's first rows, in order, and the address each connects to.
+struct EmulatorRow {
+  const char* text;
+  const char* address;
+};
+const std::vector<EmulatorRow>& EmulatorRows();
+
 // The address the reconnect button connects to for the text of the chosen emulator: the
 // table's address for its three emulators, any other text (the empty one too) unchanged.
 std::string EmulatorAddress(const std::string& itemText);
+
+// The box's item of a found emulator: its brand, a blank and its address; the address alone
+// when no brand is known.
+std::string FoundEmulatorItemText(const FoundEmulator& emulator);
 
 // The script folder: the program's folder with "Wexil" appended.
 std::string ScriptFolderOf(const ProgramPaths& paths);

@@ -62,6 +62,11 @@ struct MainController::Shared {
   std::atomic<bool> running{false};
   std::atomic<bool> reconnecting{false};
   std::atomic<bool> refreshing{false};
+  std::atomic<bool> searching{false};
+  // The emulator search and what it found last, for the reconnect button's mapping.
+  std::mutex emulatorsMutex;
+  EmulatorFinder findEmulators;
+  std::vector<FoundEmulator> found;
   StopFlag stop{false};
 
   // The library list's rows. Held by the worker that reads the script folder and changes the

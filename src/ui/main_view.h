@@ -83,6 +83,12 @@ class MainView {
   virtual void AddLibraryRow(const std::string& text) = 0;
   // Removes a row of the script library list (counted from 0); the rows after it move up.
   virtual void RemoveLibraryRow(int row) = 0;
+  // Replaces the items of 组合框_模拟器选择 that follow the emulator table's rows with these
+  // (the emulators found); a found item that was selected and is still there stays selected.
+  virtual void SetFoundEmulatorItems(const std::vector<std::string>& items) = 0;
+  // Selects the item of 组合框_模拟器选择 at `index` (the table's rows first, then the found
+  // items); the field shows its text.
+  virtual void SelectEmulatorItem(int index) = 0;
 
   // --- Hint box, lists, tree, combo (UI thread) ---
 
@@ -96,6 +102,8 @@ class MainView {
   // The text of the list item at the current selection of 组合框_模拟器选择; empty when no
   // item is selected. The box's editable field is not read.
   virtual std::string SelectedEmulatorText() = 0;
+  // The text of the box's editable field, as typed or as the selection put it there.
+  virtual std::string EmulatorFieldText() = 0;
   // Adds an item to the command tree 树型框1 under the item `parent` (an index given by an
   // earlier call; -1 for a top-level item). Items are indexed from 0 in the order added.
   virtual void AddTreeItem(const std::string& text, int parent) = 0;

@@ -38,6 +38,7 @@ void RunProgram(int show) {
   if (skin) hooks.applySkin = [] { lingqiao::ApplySkin(); };
   hooks.startUpdateCheck = [&window] { lingqiao::StartUpdateNoticeThread(window.handle()); };
   MainController controller(window, program.Adb(), DefaultProgramPaths(), hooks);
+  controller.SetEmulatorSearch(DefaultEmulatorFinder());
   program.SetController(&controller);
   const int code = program.Run([&] {
     if (window.Create(controller, show)) window.RunMessageLoop();

@@ -274,7 +274,7 @@ void MainWindow::CreateTopRow() {
   }
   emulatorChoice_.Create(w, {608, 8, 128, 20}, kEmulatorChoiceId);
   SetWindowTextW(emulatorChoice_.handle(), Wide("选择模拟器").c_str());
-  for (const char* item : {"天天模拟器", "逍遥模拟器", "海马玩模拟器"}) emulatorChoice_.AddItem(item);
+  for (const EmulatorRow& row : EmulatorRows()) emulatorChoice_.AddItem(row.text);
   emulatorChoice_.Select(0);
   reconnect_.Create(w, "重新连接", {744, 2, 80, 32}, kReconnectId);
 }
@@ -344,6 +344,7 @@ void MainWindow::ConnectEvents() {
   commandTree_.onSelectionChanged = [&c] { c.OnCommandTreeSelectionChanged(); };
   commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
   scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };
+  emulatorChoice_.onDropDown = [&c] { c.OnEmulatorListDropDown(); };
   editor_.onLeftButtonReleased = [&c] { c.ShowCallFormatForCaretLine(); };
   editor_.onModifiedChanged = [&c] { c.OnEditorModifiedChanged(); };
 }
@@ -396,7 +397,15 @@ int MainWindow::SelectedLibraryRow() { return scriptList_.SelectedRow(); }
 
 std::string MainWindow::LibraryRowText(int row) { return scriptList_.RowText(row); }
 
+void MainWindow::SetFoundEmulatorItems(const std::vector<std::string>& items) {
+  emulatorChoice_.ReplaceItemsFrom(static_cast<int>(EmulatorRows().size()), items);
+}
+
+void MainWindow::SelectEmulatorItem(int index) { emulatorChoice_.Select(index); }
+
 std::string MainWindow::SelectedEmulatorText() { return emulatorChoice_.SelectedItemText(); }
+
+std::string MainWindow::EmulatorFieldText() { return emulatorChoice_.FieldText(); }
 
 void MainWindow::AddTreeItem(const std::string& text, int parent) {
   HTREEITEM parentItem = parent >= 0 && parent < static_cast<int>(treeItems_.size()) ? treeItems_[parent] : nullptr;

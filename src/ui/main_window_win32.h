@@ -67,10 +67,13 @@ class MainWindow : public Window, public MainView {
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
   void RemoveLibraryRow(int row) override;
+  void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
+  void SelectEmulatorItem(int index) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override;
   std::string LibraryRowText(int row) override;
   std::string SelectedEmulatorText() override;
+  std::string EmulatorFieldText() override;
   void AddTreeItem(const std::string& text, int parent) override;
   void ExpandTreeItem(int item) override;
   int SelectedTreeItem() override;

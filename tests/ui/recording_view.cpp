@@ -39,6 +39,26 @@ void RecordingView::AddLibraryRow(const std::string& text) {
   rows_.push_back(text);
 }
 
+void RecordingView::SetFoundEmulatorItems(const std::vector<std::string>& items) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  foundItems_ = items;
+}
+
+void RecordingView::SelectEmulatorItem(int index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  selectedEmulatorItem_ = index;
+}
+
+std::vector<std::string> RecordingView::FoundEmulatorItems() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return foundItems_;
+}
+
+int RecordingView::SelectedEmulatorItem() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return selectedEmulatorItem_;
+}
+
 void RecordingView::RemoveLibraryRow(int row) {
   std::lock_guard<std::mutex> lock(mutex_);
   ASSERT_TRUE(row >= 0 && row < static_cast<int>(rows_.size())) << row;

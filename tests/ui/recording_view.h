@@ -30,10 +30,13 @@ class RecordingView : public ui::MainView {
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
   void RemoveLibraryRow(int row) override;
+  void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
+  void SelectEmulatorItem(int index) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override { return selectedRow; }
   std::string LibraryRowText(int row) override;
   std::string SelectedEmulatorText() override { return emulatorText; }
+  std::string EmulatorFieldText() override { return emulatorField; }
   void AddTreeItem(const std::string& text, int parent) override;
   void ExpandTreeItem(int item) override { expanded.push_back(item); }
   int SelectedTreeItem() override { return selectedTreeItem; }
@@ -56,6 +59,9 @@ class RecordingView : public ui::MainView {
   std::string Picture() const;
   int PictureSets() const;
   std::vector<std::string> LibraryRows() const;
+  // The emulator box's found items, and the item selected last by SelectEmulatorItem (-1: none).
+  std::vector<std::string> FoundEmulatorItems() const;
+  int SelectedEmulatorItem() const;
   // The questions, notices, dialogs, hints and closes on the UI thread, in order, as
   // "ask 提示|是否保存当前脚本？", "notice 信息：|...", "open dialog", "save dialog",
   // "hint 保存成功！" (panel 0 without its prefix), "about", "close".
@@ -71,7 +77,8 @@ class RecordingView : public ui::MainView {
   // --- What the test sets up ---
   std::deque<ui::Answer> answers;       // next answers to questions
   std::deque<std::string> fileChoices;  // next dialog results ("" = cancelled)
-  std::string emulatorText = "天天模拟器";
+  std::string emulatorText = "天天模拟器";  // the selected item's
+  std::string emulatorField;               // the box's field
   int selectedRow = -1;
   int selectedTreeItem = -1;
   // Called as the window's editor box calls it: when the text leaves or comes back to its
@@ -106,6 +113,8 @@ class RecordingView : public ui::MainView {
   std::string picture_;
   int pictureSets_ = 0;
   std::vector<std::string> rows_;
+  std::vector<std::string> foundItems_;
+  int selectedEmulatorItem_ = -1;
   std::vector<std::string> events_;
 };
 
