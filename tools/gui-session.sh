@@ -63,13 +63,14 @@ export HOME=$work/home ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
 ANDROID_ADB_SERVER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 export ANDROID_ADB_SERVER_PORT
 
-simpid= xpid= winpid=
+simpid= xpid= winpid= morepid=
 cleanup() {
   [ -n "$winpid" ] && kill -0 "$winpid" 2>/dev/null && "$wine" "$win/window-driver.exe" close 10 >/dev/null 2>&1
   "$wineserver" -k 2>/dev/null
   "$wineserver" -w 2>/dev/null
   adb kill-server >/dev/null 2>&1
   [ -n "$simpid" ] && kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
+  [ -n "$morepid" ] && kill "$morepid" 2>/dev/null && wait "$morepid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -186,6 +187,27 @@ for _ in $(seq 50); do journal_has '"tap":[360,640]' && break; sleep 0.2; done
 journal_has '"tap":[360,640]' || fail "the tap did not reach the simulator (journal: $work/journal.jsonl)"
 sleep 3
 shot main-run.png
+# The emulator box dropped down with emulators found: one more simulator answers on MuMu 12's
+# first two ports and Nox's first. Only a picture: where a port is taken it is left out.
+free_ports=()
+for port in 16384 16416 62001; do
+  (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null || free_ports+=(--port "$port")
+done
+if ((${#free_ports[@]})); then
+  "$linux/lingqiao-sim" "${free_ports[@]}" --ready-file "$work/ready-more" >"$work/sim-more.log" 2>&1 &
+  morepid=$!
+  for _ in $(seq 100); do [ -f "$work/ready-more" ] && break; sleep 0.1; done
+  if driver emulators $((4 + ${#free_ports[@]} / 2)) 30 >"$work/emulators.txt"; then
+    sleep 1
+    shot main-emulators.png
+  else
+    echo "   (no picture of the emulator box: its items were"; cat "$work/emulators.txt"; echo "   )"
+  fi
+  driver close-emulators
+  kill "$morepid" 2>/dev/null && wait "$morepid" 2>/dev/null
+  morepid=
+  rm -f "$work/ready-more"
+fi
 if driver about 20; then
   sleep 1
   shot main-about.png
@@ -196,8 +218,8 @@ fi
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
 shots=
-for f in main-startup.png main-run.png main-about.png; do [ -f "$work/$f" ] && shots+=" $work/$f"; done
-say "screenshots (after start-up, after the run, the about window):${shots:- none}"
+for f in main-startup.png main-run.png main-emulators.png main-about.png; do [ -f "$work/$f" ] && shots+=" $work/$f"; done
+say "screenshots (after start-up, after the run, the emulator box, the about window):${shots:- none}"
 if ((failures)); then
   echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
   exit 1

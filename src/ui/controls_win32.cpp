@@ -1,5 +1,7 @@
 #include "ui/controls_win32.h"
 
+#include <algorithm>
+
 #include "ui/editor/editor_window_win32.h"
 #include "ui/editor/sci_messages.h"
 
@@ -80,6 +82,26 @@ void ComboBox::ReplaceItemsFrom(int first, const std::vector<std::string>& items
     AddItem(items[i]);
     if (!selectedText.empty() && items[i] == selectedText) Select(first + static_cast<int>(i));
   }
+  FitDroppedWidth();
+}
+
+void ComboBox::FitDroppedWidth() const {
+  HDC dc = GetDC(handle());
+  if (!dc) return;
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(handle(), WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (LRESULT i = 0, count = SendMessageW(handle(), CB_GETCOUNT, 0, 0); i < count; ++i) {
+    const std::wstring text = Wide(ItemText(static_cast<int>(i)));
+    SIZE size{};
+    if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size)) widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(handle(), dc);
+  // Room for the list's margins and its scroll bar; never narrower than the box itself.
+  const LONG wanted = widest + 8 + GetSystemMetrics(SM_CXVSCROLL);
+  RECT box{};
+  GetWindowRect(handle(), &box);
+  SendMessageW(handle(), CB_SETDROPPEDWIDTH, std::max(wanted, box.right - box.left), 0);
 }
 
 void ComboBox::OnCommand(WORD code) {

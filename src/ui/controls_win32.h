@@ -48,6 +48,8 @@ class ComboBox : public Window {
 
  private:
   std::string ItemText(int index) const;
+  // Lets the dropped list be as wide as its widest item, so an address is never cut off.
+  void FitDroppedWidth() const;
 };
 
 // A frame around controls; what they send it reaches their own objects.

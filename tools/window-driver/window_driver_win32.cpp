@@ -11,6 +11,9 @@
 //   window-driver about SECONDS                (opens the about window and waits for it)
 //   window-driver close-about SECONDS          (presses its "确定")
 //   window-driver close SECONDS
+//   window-driver emulators COUNT SECONDS      (drops the emulator box down and waits until it
+//                                              holds COUNT items; its items are printed)
+//   window-driver close-emulators
 #include <windows.h>
 #include <shellapi.h>
 
@@ -153,6 +156,29 @@ int Act(const std::vector<std::wstring>& args) {
     Print(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
           std::to_string(r.bottom - r.top) + "\n");
     return 0;
+  }
+  if (verb == L"emulators" || verb == L"close-emulators") {
+    HWND box = Control(main, lingqiao::ui::kEmulatorChoiceId);
+    if (!box) return Fail("no emulator box");
+    if (verb == L"close-emulators") {
+      SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+      return 0;
+    }
+    // Dropping down starts a search; the found emulators join the list when it ends.
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    const LRESULT wanted = static_cast<LRESULT>(number(1));
+    const bool filled = WaitFor(number(2), [&] { return SendMessageW(box, CB_GETCOUNT, 0, 0) >= wanted; });
+    // A list that was open while the items came keeps its height: open it again to see them all.
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    std::string items;
+    for (LRESULT i = 0; i < SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
+      wchar_t text[128] = {};
+      if (SendMessageW(box, CB_GETLBTEXTLEN, i, 0) < 128) SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items += Utf8(text) + "\n";
+    }
+    Print(items);
+    return filled ? 0 : Fail("the emulator box did not get its items");
   }
   if (verb == L"about") {
     PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kAbout), 0);
