@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,23 @@ class EmulatorBoxWindowTest : public MainWindowTest {
     Pump(30);
     SendMessageW(Control(kEmulatorChoiceId), CB_SHOWDROPDOWN, FALSE, 0);
   }
+  // The workers' end, awaited while this thread goes on handling their synchronous writes to
+  // the window: a worker may still write (the thumbnail after a connection) when the text the
+  // test waited for has come, and a UI thread that only waited would never let it finish.
+  void AwaitWorkers() const {
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+      controller_->WaitForWorkers();
+      done = true;
+    });
+    while (!done) Pump(20);
+    waiter.join();
+  }
   void ReconnectAndAwait(const std::wstring& address) const {
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(kReconnectId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(kReconnectId)));
     EXPECT_TRUE(PumpUntil([&] { return StatusPanel(0) == L"软件提示：连接成功：" + address; })) << StatusPanel(0);
-    controller_->WaitForWorkers();
+    AwaitWorkers();
   }
 };
 
@@ -67,7 +80,7 @@ TEST_F(EmulatorBoxWindowTest, DropDownListsTheFoundAfterTheRowsAndAFoundItemConn
   HWND box = Control(kEmulatorChoiceId);
   DropDown();
   ASSERT_TRUE(PumpUntil([&] { return Items(box).size() == 5; })) << Items(box).size();
-  controller_->WaitForWorkers();
+  AwaitWorkers();
   EXPECT_EQ(Items(box), (std::vector<std::wstring>{L"天天模拟器", L"逍遥模拟器", L"海马玩模拟器",
                                                    L"MuMu模拟器 127.0.0.1:16416", L"127.0.0.1:7777"}));
 
@@ -79,7 +92,7 @@ TEST_F(EmulatorBoxWindowTest, DropDownListsTheFoundAfterTheRowsAndAFoundItemConn
   // The next drop-down's search replaces the found items; the rows stay.
   DropDown();
   ASSERT_TRUE(PumpUntil([&] { return Items(box).size() == 4; })) << Items(box).size();
-  controller_->WaitForWorkers();
+  AwaitWorkers();
   EXPECT_EQ(searches, 2);
   EXPECT_EQ(Items(box), (std::vector<std::wstring>{L"天天模拟器", L"逍遥模拟器", L"海马玩模拟器",
                                                    L"夜神模拟器 127.0.0.1:62001"}));
