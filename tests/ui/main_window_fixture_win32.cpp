@@ -148,6 +148,19 @@ RECT RectInParent(HWND w) {
   return r;
 }
 
+std::vector<std::wstring> ListRows(HWND list) {
+  std::vector<std::wstring> rows;
+  for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+    wchar_t text[64] = {};
+    LVITEMW item = {};
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
 std::string PngOfPixels(int width, int height, const std::vector<BYTE>& bgr) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   Released<IWICImagingFactory> factory;

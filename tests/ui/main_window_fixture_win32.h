@@ -34,6 +34,8 @@ bool PumpUntil(const std::function<bool()>& done);
 
 // A window's rectangle in its parent's client coordinates (the screen's for a top-level one).
 RECT RectInParent(HWND w);
+// The texts of a report-view list's rows, in their order.
+std::vector<std::wstring> ListRows(HWND list);
 
 // Mouse input as the user gives it: a move to a point of `w`'s client area, with the buttons'
 // flags (MOUSEEVENTF_LEFTDOWN, ...), through the system's input queue; then about 60 ms of

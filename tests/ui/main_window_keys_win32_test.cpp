@@ -30,19 +30,6 @@ int FocusedControl(HWND main) {
   return 0;
 }
 
-std::vector<std::wstring> ListRows(HWND list) {
-  std::vector<std::wstring> rows;
-  for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
-    wchar_t text[64] = {};
-    LVITEMW item = {};
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-    rows.push_back(text);
-  }
-  return rows;
-}
-
 TEST_F(MainWindowTest, TabAndShiftTabGoFromControlToControl) {
   auto step = [&](bool shift, bool ctrl, int expected) {
     // A key that Wine's input under Xvfb drops now and then is pressed again.

@@ -199,15 +199,7 @@ TEST_F(MainWindowTest, ControlSettings) {
   EXPECT_EQ(std::wstring(heading), L"本地脚本");
   EXPECT_EQ(column.cx, 200);
   EXPECT_FALSE(SendMessageW(list, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
-  std::vector<std::wstring> rows;
-  for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
-    wchar_t text[64] = {};
-    LVITEMW item = {};
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-    rows.push_back(text);
-  }
+  std::vector<std::wstring> rows = ListRows(list);
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.Wexil", L"b.wexil"}));
 
