@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main window's icons and writes them as .ico files (32-bit colour with alpha).
 
-    tools/make-icons.py [OUTPUT_DIR]      (default src/ui/icons)
+    tools/make-icons.py [OUTPUT_DIR]      (default src/ui/win32/icons)
 
 Four 24x24 button icons (save, new, open, run) and the 96x96 picture of the about window.
 Each shape is a set of coverage functions sampled 4x4 times per pixel, so the edges are smooth
@@ -175,7 +175,7 @@ def about_icon():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'src', 'ui', 'icons')
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'src', 'ui', 'win32', 'icons')
     os.makedirs(out, exist_ok=True)
     icons = {'save.ico': (24, save_icon()), 'new.ico': (24, new_icon()), 'open.ico': (24, open_icon()),
              'run.ico': (24, run_icon()), 'about.ico': (96, about_icon())}

@@ -11,7 +11,7 @@
 #include "engine/startup.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller_shared.h"
-#include "ui/script_files.h"
+#include "device/script_files.h"
 
 namespace lingqiao::ui {
 

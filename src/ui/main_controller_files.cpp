@@ -7,7 +7,7 @@
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
-#include "ui/script_files.h"
+#include "device/script_files.h"
 
 namespace lingqiao::ui {
 namespace {

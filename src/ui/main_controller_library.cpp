@@ -6,7 +6,7 @@
 #include "device/file_system.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
-#include "ui/script_files.h"
+#include "device/script_files.h"
 #include "ui/script_library.h"
 
 namespace lingqiao::ui {

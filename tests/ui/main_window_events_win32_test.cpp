@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "main_window_fixture_win32.h"
-#include "ui/about_window_win32.h"
+#include "ui/win32/about_window.h"
 
 namespace lingqiao::ui::testing {
 namespace {

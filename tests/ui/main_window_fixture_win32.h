@@ -18,7 +18,7 @@
 #include "device/adb_client.h"
 #include "device/recording_console.h"
 #include "ui/main_controller.h"
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 
 namespace lingqiao::ui::testing {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "main_window_fixture_win32.h"
-#include "ui/about_window_win32.h"
+#include "ui/win32/about_window.h"
 #include "ui/editor/sci_messages.h"
 
 namespace lingqiao::ui::testing {

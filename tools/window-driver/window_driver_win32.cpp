@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "window_text_win32.h"
-#include "ui/about_window_win32.h"
+#include "ui/win32/about_window.h"
 #include "ui/main_view.h"
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "skin/skin_startup.h"
 #include "text/encoding.h"
 #include "ui/main_controller.h"
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 #include "ui/editor/sci_messages.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "window-driver/window_text_win32.h"
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 
 namespace {
 

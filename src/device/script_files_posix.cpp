@@ -12,9 +12,9 @@
 #include <string>
 
 #include "text/encoding.h"
-#include "ui/script_files.h"
+#include "device/script_files.h"
 
-namespace lingqiao::ui {
+namespace lingqiao {
 
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                    bool withFolder, const std::function<void()>& afterEach) {
@@ -83,9 +83,9 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-}  // namespace lingqiao::ui
+}  // namespace lingqiao
 
-namespace lingqiao::ui {
+namespace lingqiao {
 
 // inotify on the folder, and a pipe whose byte ends a wait early.
 struct FolderWatch::Impl {
@@ -162,4 +162,4 @@ void FolderWatch::Stop() {
 
 bool FolderWatch::Stopped() const { return impl_->stopped; }
 
-}  // namespace lingqiao::ui
+}  // namespace lingqiao

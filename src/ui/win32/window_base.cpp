@@ -1,4 +1,4 @@
-#include "ui/window_base_win32.h"
+#include "ui/win32/window_base.h"
 
 #include <commctrl.h>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/window_base_win32.h"
+#include "ui/win32/window_base.h"
 
 namespace lingqiao::ui {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "text/encoding.h"
-#include "ui/script_files.h"
+#include "device/script_files.h"
 
-namespace lingqiao::ui {
+namespace lingqiao {
 namespace {
 
 // GBK paths go to the W functions, so they are right whatever the Windows locale.
@@ -70,9 +70,9 @@ bool ReplaceFileContent(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
-}  // namespace lingqiao::ui
+}  // namespace lingqiao
 
-namespace lingqiao::ui {
+namespace lingqiao {
 
 struct FolderWatch::Impl {
   std::wstring folder;
@@ -128,4 +128,4 @@ void FolderWatch::Stop() {
 
 bool FolderWatch::Stopped() const { return impl_->stopped; }
 
-}  // namespace lingqiao::ui
+}  // namespace lingqiao

@@ -1,4 +1,4 @@
-#include "ui/controls_win32.h"
+#include "ui/win32/controls.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <iterator>
 
-#include "ui/about_window_win32.h"
-#include "ui/dialogs_win32.h"
+#include "ui/win32/about_window.h"
+#include "ui/win32/dialogs.h"
 #include "ui/editor/editor_window_win32.h"
 #include "ui/main_controller.h"
-#include "ui/main_resources.h"
+#include "ui/win32/main_resources.h"
 
 namespace lingqiao::ui {
 namespace {

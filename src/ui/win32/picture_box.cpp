@@ -1,4 +1,4 @@
-#include "ui/picture_box_win32.h"
+#include "ui/win32/picture_box.h"
 
 #include <wincodec.h>
 #include <windowsx.h>

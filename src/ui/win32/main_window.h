@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls_win32.h"
+#include "ui/win32/controls.h"
 #include "ui/main_view.h"
-#include "ui/picture_box_win32.h"
-#include "ui/window_base_win32.h"
+#include "ui/win32/picture_box.h"
+#include "ui/win32/window_base.h"
 
 namespace lingqiao::ui {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lingqiao::ui {
+namespace lingqiao {
 
 // The names of the files (not folders) in `folder` that match the wildcard `pattern`, in the
 // file system's order and by its rules (letter case ignored; "*" and "?"). With `withFolder`
@@ -52,4 +52,4 @@ class FolderWatch {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace lingqiao::ui
+}  // namespace lingqiao

@@ -10,7 +10,7 @@
 
 #include "skin/skin_startup.h"
 #include "ui/main_controller.h"
-#include "ui/main_window_win32.h"
+#include "ui/win32/main_window.h"
 #include "ui/program.h"
 #include "update/update_notice_win32.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <span>
 
-#include "ui/window_base_win32.h"
+#include "ui/win32/window_base.h"
 
 namespace lingqiao::ui {
 

@@ -1,8 +1,8 @@
-#include "ui/about_window_win32.h"
+#include "ui/win32/about_window.h"
 
-#include "ui/controls_win32.h"
-#include "ui/main_resources.h"
-#include "ui/window_base_win32.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/main_resources.h"
+#include "ui/win32/window_base.h"
 
 namespace lingqiao::ui {
 namespace {

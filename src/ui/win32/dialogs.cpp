@@ -1,10 +1,10 @@
-#include "ui/dialogs_win32.h"
+#include "ui/win32/dialogs.h"
 
 #include <commdlg.h>
 
 #include <vector>
 
-#include "ui/window_base_win32.h"
+#include "ui/win32/window_base.h"
 
 namespace lingqiao::ui {
 
