@@ -186,10 +186,19 @@ void MainController::OnCommand(Command command) {
 // Connects under the device lock (held by the caller) and keeps the outcome for the runs: a
 // failed connection also shows in the hint panel, so that no earlier success stays there.
 void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& address) {
-  // 停止 ends a wait for a starting emulator (the wait of a connection made again during a run)
-  // as it ends the run.
-  shared.connected = lingqiao::ConnectToEmulator(
-      adb, shared.reporter, address, DefaultReadyWait([&shared] { return shared.running && shared.stop; }));
+  // 停止 ends a wait for a starting emulator: the wait of this connection, and that of a
+  // connection made again during a run, as it ends the run.
+  shared.connectStop = false;
+  shared.connecting = true;
+  ReadyWait wait = DefaultReadyWait([&shared] { return shared.connectStop || (shared.running && shared.stop); });
+  {
+    std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
+    if (shared.readinessProbe) wait.probe = shared.readinessProbe;
+  }
+  {
+    BusyFlag busy(shared.connecting);
+    shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address, wait);
+  }
   if (!shared.connected) shared.reporter.ShowHint("连接失败：" + adb.GetDeviceAddress());
 }
 
@@ -259,6 +268,11 @@ EmulatorFinder DefaultEmulatorFinder() {
 void MainController::SetEmulatorSearch(EmulatorFinder finder) {
   std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
   shared_->findEmulators = std::move(finder);
+}
+
+void MainController::SetReadinessProbe(ReadinessProbe probe) {
+  std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+  shared_->readinessProbe = std::move(probe);
 }
 
 void MainController::OnEmulatorListDropDown() {
@@ -402,6 +416,7 @@ void MainController::RunScriptCommand() {
 
 void MainController::StopScriptCommand() {
   if (shared_->running) shared_->stop = true;
+  if (shared_->connecting) shared_->connectStop = true;
 }
 
 bool MainController::IsRunning() const { return shared_->running; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/emulator_discovery.h"
+#include "engine/startup.h"
 #include "ui/main_view.h"
 
 namespace lingqiao {
@@ -83,6 +84,10 @@ class MainController {
   // drop-down of the emulator box runs again. Without one (the default) nothing is searched.
   // Set it before OnMainWindowCreated, or while no worker runs.
   void SetEmulatorSearch(EmulatorFinder finder);
+  // How a connection learns whether its emulator is still starting; without one (the
+  // default) adb's server on the environment's port is asked. Set it before
+  // OnMainWindowCreated, or while no worker runs.
+  void SetReadinessProbe(ReadinessProbe probe);
   // The emulator box drops down: the emulators are searched on a worker and the box's found
   // items replaced; a drop-down while a search goes starts nothing.
   void OnEmulatorListDropDown();

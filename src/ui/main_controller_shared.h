@@ -67,7 +67,12 @@ struct MainController::Shared {
   std::mutex emulatorsMutex;
   EmulatorFinder findEmulators;
   std::vector<FoundEmulator> found;
+  ReadinessProbe readinessProbe;  // none: adb's server's answers
   StopFlag stop{false};
+  // 停止 while a connection waits for a starting emulator (the start-up's, the reconnect
+  // button's) ends that wait, run or no run.
+  std::atomic<bool> connecting{false};
+  StopFlag connectStop{false};
 
   // The library list's rows. Held by the worker that reads the script folder and changes the
   // list after it (start-up, the watch), never by the UI thread, which the list's changes wait

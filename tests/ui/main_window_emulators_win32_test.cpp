@@ -1,10 +1,10 @@
 // The emulator box of the real window: the found emulators after the table's rows once the
-// list drops down, a found item or a typed address given to the reconnect button. The search
-// is the test's own; the console answers as adb does for one listening emulator.
+// list drops down, a found item or a typed address given to the reconnect button, and the
+// start-up's fallback to the first emulator found. The search is the test's own; the console
+// answers as adb does for one listening emulator.
 #include <windows.h>
 
 #include <atomic>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -49,18 +49,6 @@ class EmulatorBoxWindowTest : public MainWindowTest {
     SendMessageW(Control(kEmulatorChoiceId), CB_SHOWDROPDOWN, TRUE, 0);
     Pump(30);
     SendMessageW(Control(kEmulatorChoiceId), CB_SHOWDROPDOWN, FALSE, 0);
-  }
-  // The workers' end, awaited while this thread goes on handling their synchronous writes to
-  // the window: a worker may still write (the thumbnail after a connection) when the text the
-  // test waited for has come, and a UI thread that only waited would never let it finish.
-  void AwaitWorkers() const {
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-      controller_->WaitForWorkers();
-      done = true;
-    });
-    while (!done) Pump(20);
-    waiter.join();
   }
   void ReconnectAndAwait(const std::wstring& address) const {
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(kReconnectId, BN_CLICKED),
@@ -109,6 +97,48 @@ TEST_F(EmulatorBoxWindowTest, ATypedAddressGoesToTheReconnectButton) {
     SetWindowTextW(Control(kEmulatorChoiceId), Wide(address).c_str());
     ReconnectAndAwait(Wide(address));
   }
+}
+
+// adb's server starts, nothing listens on the table's first port, and the search finds a MuMu
+// instance: the start-up connects to it, selects it in the box and says so.
+class StartupFallbackWindowTest : public EmulatorBoxWindowTest {
+ protected:
+  void BeforeStartup() override {
+    console_->SetAnswerer([](const std::string& line) -> std::string {
+      if (line.size() >= 8 && line.compare(line.size() - 8, 8, " version") == 0) {
+        return "Android Debug Bridge version 1.0.41\r\n";
+      }
+      const size_t connect = line.find(" connect ");
+      if (connect == std::string::npos) return {};
+      const std::string asked = line.substr(connect + 9);
+      return (asked == "127.0.0.1:16416" ? "already connected to " : "failed to connect to ") + asked + "\r\n";
+    });
+    controller_->SetEmulatorSearch([] {
+      return std::vector<FoundEmulator>{Found(Narrow(L"MuMu模拟器"), "127.0.0.1:16416"),
+                                        Found(Narrow(L"夜神模拟器"), "127.0.0.1:62001")};
+    });
+    // No adb server of the test's own to ask: the emulator counts as started.
+    controller_->SetReadinessProbe([](const std::string&) { return DeviceReadiness::kReady; });
+  }
+  bool StartupEnded(const std::wstring& log) const override {
+    return log.find(L"改为连接找到的模拟器") != std::wstring::npos &&
+           log.find(L"连接成功！") != std::wstring::npos;
+  }
+};
+
+TEST_F(StartupFallbackWindowTest, AFailedStartupConnectionGoesOnToTheFirstFound) {
+  const std::wstring log = TextOf(Control(kOutputId));
+  EXPECT_NE(log.find(L"连接模拟器端口：127.0.0.1:6555 失败\r\n"
+                     L"未连接上127.0.0.1:6555，改为连接找到的模拟器：MuMu模拟器 127.0.0.1:16416\r\n"
+                     L"连接成功！"),
+            std::wstring::npos)
+      << log;
+  HWND box = Control(kEmulatorChoiceId);
+  EXPECT_EQ(Items(box), (std::vector<std::wstring>{L"天天模拟器", L"逍遥模拟器", L"海马玩模拟器",
+                                                   L"MuMu模拟器 127.0.0.1:16416", L"夜神模拟器 127.0.0.1:62001"}));
+  EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(TextOf(box), L"MuMu模拟器 127.0.0.1:16416");
+  EXPECT_EQ(StatusPanel(0), L"软件提示：连接成功：127.0.0.1:16416");
 }
 
 }  // namespace

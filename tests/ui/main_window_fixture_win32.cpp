@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <wincodec.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -299,15 +300,26 @@ void MainWindowTest::SetUp() {
   window_ = std::make_unique<MainWindow>();
   controller_ = std::make_unique<MainController>(*window_, adb,
                                                  ProgramPaths{programFolder, programFolder + "\\Orvane\\adb.exe"});
+  BeforeStartup();
   ASSERT_TRUE(window_->Create(*controller_, SW_SHOWNORMAL));
   SetMessageFilter([window = window_.get()](MSG& msg) { return window->PreTranslate(msg); });
   SetForegroundWindow(Main());
-  // The start-up thread has ended once both failures are in the log.
-  ASSERT_TRUE(PumpUntil([&] {
-    const std::wstring log = TextOf(Control(kOutputId));
-    return log.find(L"ADB开启失败") != log.rfind(L"ADB开启失败");
-  }));
-  controller_->WaitForWorkers();
+  ASSERT_TRUE(PumpUntil([&] { return StartupEnded(TextOf(Control(kOutputId))); })) << TextOf(Control(kOutputId));
+  AwaitWorkers();
+}
+
+void MainWindowTest::AwaitWorkers() const {
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    controller_->WaitForWorkers();
+    done = true;
+  });
+  while (!done) Pump(20);
+  waiter.join();
+}
+
+bool MainWindowTest::StartupEnded(const std::wstring& log) const {
+  return log.find(L"ADB开启失败") != log.rfind(L"ADB开启失败");
 }
 
 void MainWindowTest::TearDown() {

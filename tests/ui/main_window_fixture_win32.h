@@ -94,6 +94,17 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Before the window is made and its start-up begins: the place for a test's own console
+  // answers and emulator search.
+  virtual void BeforeStartup() {}
+  // Whether the start-up has ended, from the output log; by default once adb's server failed
+  // to start twice (the console answers nothing).
+  virtual bool StartupEnded(const std::wstring& log) const;
+  // The controller's workers' end, awaited while this thread goes on handling their
+  // synchronous writes to the window: a worker may still write (the thumbnail after a
+  // connection) when the text a test waited for has come, and a UI thread that only waited
+  // would never let it finish.
+  void AwaitWorkers() const;
 
   HWND Main() const { return window_->handle(); }
   HWND Control(int id) const;

@@ -164,6 +164,32 @@ TEST_F(StartupTest, ReconnectRunsOffTheUiThreadAndAPressMeanwhileStartsNothing) 
   EXPECT_EQ(ConsoleLines().size(), 8u);
 }
 
+// 停止 (Shift+F5) ends a connection's wait for an emulator that is still starting, with no run
+// under way: the start-up's and the reconnect button's alike; the connection then counts as
+// failed, and the next one waits again.
+TEST_F(StartupTest, StopEndsTheWaitForAStartingEmulator) {
+  int probes = 0;
+  controller_->SetReadinessProbe([&](const std::string&) {
+    if (++probes == 3) controller_->OnCommand(ui::Command::kStopScript);
+    return DeviceReadiness::kBooting;
+  });
+  const Lines stopped = {"模拟器正在启动，等待…", "已停止等待模拟器", "连接模拟器端口：127.0.0.1:6555 失败"};
+  controller_->StartupThread();
+  Lines lines = view_.OutputLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()), stopped);
+  EXPECT_EQ(probes, 3);  // not the minute's 120
+  EXPECT_EQ(view_.Panel(0), "软件提示：连接失败：127.0.0.1:6555");
+
+  probes = 0;
+  view_.emulatorText = "天天模拟器";
+  controller_->OnReconnectClicked();
+  controller_->WaitForWorkers();
+  lines = view_.OutputLines();
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()), stopped);
+  EXPECT_EQ(probes, 3);
+}
+
 TEST_F(StartupTest, RefreshRunsOffTheUiThreadOnceAtATime) {
   StartAndConnect();
   const int before = view_.PictureSets();
