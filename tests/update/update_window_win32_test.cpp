@@ -16,6 +16,7 @@
 
 #include "http_test_server_win32.h"
 #include "text/encoding.h"
+#include "text/wide_text_win32.h"
 #include "update_test_support.h"
 #include "update/update_actions_win32.h"
 #include "update/update_notice_win32.h"
@@ -26,8 +27,6 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 const wchar_t kMessage[] = L"软件有更新！请点击确定后打开下载地址";
 
-
-std::string Gbk(const std::wstring& wide) { return Utf16ToGbk(std::u16string(wide.begin(), wide.end())); }
 
 // Handles this thread's messages for a while: windows of other threads may send ours some.
 void Pump(DWORD ms) {
@@ -211,7 +210,7 @@ TEST(UpdateNoticeBox, NoOwnerOneOkButtonNoIconAndTheMainWindowStaysUsable) {
     HWND own = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                nullptr);
     showerWindow = own;
-    Win32UpdateActions(main.hwnd).ShowNotice(Gbk(kMessage), "更新提示");
+    Win32UpdateActions(main.hwnd).ShowNotice(Narrow(kMessage), "更新提示");
     DestroyWindow(own);
   });
   const HWND box = WaitForBox();
@@ -254,8 +253,8 @@ TEST(UpdateNoticeActions, AddressesThatAreNotWebAddressesNeverReachTheShell) {
 
   Win32UpdateActions actions(nullptr);
   for (const std::wstring& address : {probe.Path(), L"\"" + probe.Path() + L"\"", probe.FileUrl()}) {
-    actions.OpenAddress(Gbk(address));
-    EXPECT_TRUE(probe.Running().empty()) << Gbk(address);
+    actions.OpenAddress(Narrow(address));
+    EXPECT_TRUE(probe.Running().empty()) << Narrow(address);
     probe.Stop();
   }
 }
