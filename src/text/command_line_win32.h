@@ -9,8 +9,12 @@
 
 namespace lingqiao {
 
-// The words after the program's name, split as Windows splits them (CommandLineToArgvW), each
-// made narrow by `narrow`; argv's words as they are when the system cannot split the line.
+// The words after the program's name, split as Windows splits them (CommandLineToArgvW);
+// nothing when the system cannot split the line.
+std::vector<std::wstring> WideCommandLineWords();
+
+// The same words, each made narrow by `narrow`; argv's words as they are when the system
+// cannot split the line.
 std::vector<std::string> CommandLineWords(int argc, char** argv, std::string (*narrow)(std::wstring_view));
 
 }  // namespace lingqiao
