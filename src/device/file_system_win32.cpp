@@ -3,23 +3,9 @@
 #include <string>
 
 #include "device/file_system.h"
-#include "text/encoding.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
-namespace {
-
-// GBK paths go to the W functions, so they are right whatever the Windows locale.
-std::wstring Wide(const std::string& gbk) {
-  const std::u16string u = GbkToUtf16(gbk);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Gbk(const std::wstring& w) {
-  return Utf16ToGbk(std::u16string(w.begin(), w.end()));
-}
-
-}  // namespace
-
 char PathSeparator() { return '\\'; }
 
 std::string ProgramFolder() {
@@ -27,13 +13,13 @@ std::string ProgramFolder() {
   const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
   buf.resize(n);
   const size_t slash = buf.find_last_of(L"\\/");
-  return Gbk(slash == std::wstring::npos ? buf : buf.substr(0, slash));
+  return Narrow(slash == std::wstring::npos ? buf : buf.substr(0, slash));
 }
 
 std::string TempFolder() {
   wchar_t buf[MAX_PATH + 2] = {};
   const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  std::string folder = Gbk(std::wstring(buf, n));
+  std::string folder = Narrow(std::wstring(buf, n));
   if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
   return folder;
 }

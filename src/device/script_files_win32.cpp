@@ -3,25 +3,10 @@
 #include <atomic>
 #include <string>
 
-#include "text/encoding.h"
+#include "text/wide_text_win32.h"
 #include "device/script_files.h"
 
 namespace lingqiao {
-namespace {
-
-// GBK paths go to the W functions, so they are right whatever the Windows locale.
-std::wstring Wide(const std::string& gbk) {
-  const std::u16string u = GbkToUtf16(gbk);
-  return std::wstring(u.begin(), u.end());
-}
-
-std::string Gbk(const wchar_t* w) {
-  const std::wstring s(w);
-  return Utf16ToGbk(std::u16string(s.begin(), s.end()));
-}
-
-}  // namespace
-
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                    bool withFolder, const std::function<void()>& afterEach) {
   std::string base = folder;
@@ -32,7 +17,7 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const std::string name = Gbk(found.cFileName);
+    const std::string name = Narrow(found.cFileName);
     names.push_back(withFolder ? base + name : name);
     if (afterEach) afterEach();
   } while (FindNextFileW(search, &found));

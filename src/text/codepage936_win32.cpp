@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "text/encoding.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
 
@@ -23,6 +24,15 @@ std::string Utf16ToGbk(std::u16string_view utf16) {
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(936, 0, w, len, out.data(), n, nullptr, nullptr);
   return out;
+}
+
+std::wstring Wide(std::string_view gbk) {
+  const std::u16string text = GbkToUtf16(gbk);
+  return std::wstring(text.begin(), text.end());
+}
+
+std::string Narrow(std::wstring_view wide) {
+  return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
 }
 
 // The console and the terminal of a Chinese Windows speak code page 936 already.

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "text/encoding.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
 namespace {
@@ -47,8 +47,7 @@ bool CrackAddress(const std::wstring& address, WebAddress& out) {
 
 std::string WinInetPageFetcher::Fetch(const std::string& address) {
   WebAddress web;
-  const std::u16string wide = GbkToUtf16(address);
-  if (!CrackAddress(std::wstring(wide.begin(), wide.end()), web)) return {};
+  if (!CrackAddress(Wide(address), web)) return {};
   const InternetHandle session(InternetOpenW(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session) return {};
   const InternetHandle connection(InternetConnectW(session.get(), web.host.c_str(), web.port, nullptr, nullptr,

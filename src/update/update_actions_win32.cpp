@@ -3,24 +3,19 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "text/encoding.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
-namespace {
-
-const wchar_t* WideChars(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
-
-}  // namespace
 
 void Win32UpdateActions::ShowNotice(const std::string& text, const std::string& title) {
-  MessageBoxW(nullptr, WideChars(GbkToUtf16(text)), WideChars(GbkToUtf16(title)), MB_OK | MB_TASKMODAL);
+  MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
 }
 
 void Win32UpdateActions::OpenAddress(const std::string& address) {
   if (!IsWebAddress(address)) return;
   // The shell may hand the address to extensions that need COM on the calling thread.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  ShellExecuteW(nullptr, L"open", WideChars(GbkToUtf16(address)), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   if (SUCCEEDED(com)) CoUninitialize();
 }
 

@@ -166,9 +166,10 @@ TEST(ExecuteScriptLine, DescribeGivesEachCommandsCallFormat) {
     std::string callFormat;
     EXPECT_FALSE(ExecuteScriptLine(*client.adb, std::string(kNames[i]) + "(xyz)", callFormat, true));
     EXPECT_EQ(callFormat, kCallFormats[i]);
-    // The catalogue lists the same names and texts in the same order.
-    EXPECT_EQ(ScriptCommands()[i].name, kNames[i]);
-    EXPECT_EQ(ScriptCommands()[i].callFormat, kCallFormats[i]);
+    // A line of the command runs with its text as its help, whatever is written after the name.
+    callFormat.clear();
+    EXPECT_FALSE(ExecuteScriptLine(*client.adb, std::string(kNames[i]) + "()", callFormat, true));
+    EXPECT_EQ(callFormat, kCallFormats[i]);
   }
   EXPECT_TRUE(client.Lines().empty());
   EXPECT_EQ(client.clock->Pauses(), pausesBefore);

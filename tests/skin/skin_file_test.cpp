@@ -2,6 +2,7 @@
 // is what its description gives.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -135,19 +136,39 @@ TEST(SkinFile, RecordsOfALaterMinorVersionAreSkipped) {
   EXPECT_TRUE(ParseSkin(b.data(), b.size(), &skin));
 }
 
-// Any byte changed, even with a fresh checksum, is refused or read; never read outside.
+// What a parse makes of `file` while other bytes (`tail`) follow it in memory: "refused", or
+// the skin it read. The same answer whatever follows shows that nothing past the end was read.
+std::string ParsedWithTail(const std::vector<std::uint8_t>& file, std::uint8_t tail) {
+  std::vector<std::uint8_t> memory = file;
+  memory.resize(file.size() + 64, tail);
+  Skin skin;
+  std::memset(&skin, 0xA5, sizeof skin);
+  if (!ParseSkin(memory.data(), file.size(), &skin)) return "refused";
+  // The face is a zero-terminated text inside its field.
+  if (std::memchr(skin.face, 0, sizeof skin.face) == nullptr) return "face without its end";
+  std::string read = std::string(skin.face) + " " + std::to_string(skin.points);
+  for (int role = 1; role < kRoleCount; ++role) read += " " + std::to_string(skin.colours[role]);
+  return read;
+}
+
+// Any byte changed, even with a fresh checksum, and any file cut short, is refused or read;
+// never read outside.
 TEST(SkinFile, ChangedBytesNeverReadOutsideTheFile) {
   const std::vector<std::uint8_t> whole = Committed();
+  ASSERT_NE(ParsedWithTail(whole, 0), "refused");
   std::mt19937 random(7);
   for (std::size_t at = 0; at + 4 < whole.size(); ++at) {
     for (int round = 0; round < 20; ++round) {
       std::vector<std::uint8_t> b = whole;
       b[at] = std::uint8_t(random());
       Reseal(b);
-      Skin skin;
-      ParseSkin(b.data(), b.size(), &skin);
-      std::vector<std::uint8_t> cut(b.begin(), b.begin() + (random() % b.size()));
-      ParseSkin(cut.data(), cut.size(), &skin);
+      const std::vector<std::uint8_t> cut(b.begin(), b.begin() + (random() % b.size()));
+      const std::vector<std::uint8_t>* files[] = {&b, &cut};
+      for (const std::vector<std::uint8_t>* file : files) {
+        const std::string read = ParsedWithTail(*file, 0x00);
+        ASSERT_EQ(ParsedWithTail(*file, 0xFF), read) << "byte " << at << ", " << file->size() << " bytes";
+        ASSERT_NE(read, "face without its end") << "byte " << at;
+      }
     }
   }
 }

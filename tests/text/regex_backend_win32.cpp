@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "com_apartment_win32.h"
 #include "regex_test_support.h"
 
 namespace lingqiao {
@@ -13,12 +14,7 @@ RegexBackend CurrentRegexBackend() {
 
 namespace {
 
-// S_OK from CoInitialize means this thread had no COM before; S_FALSE that it had.
-bool ThreadHasCom() {
-  const HRESULT hr = CoInitialize(nullptr);
-  if (SUCCEEDED(hr)) CoUninitialize();
-  return hr == S_FALSE;
-}
+bool ThreadHasCom() { return lingqiao::testing::ComApartment().Result() == S_FALSE; }
 
 TEST(RegexObjectCom, EveryObjectLeavesTheThreadsComAsItFoundIt) {
   ASSERT_FALSE(ThreadHasCom());

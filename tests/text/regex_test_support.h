@@ -38,7 +38,7 @@ struct RegexCase {
   const char* skipOnWine = nullptr;
 };
 
-inline std::string CaseName(const testing::TestParamInfo<RegexCase>& info) {
+inline std::string CaseName(const ::testing::TestParamInfo<RegexCase>& info) {
   return info.param.name;
 }
 

@@ -9,7 +9,7 @@ lingqiao_add_test(regex_tests
   SOURCES regex_object_test.cpp regex_patterns_test.cpp ${regex_backend_source}
   LIBS lingqiao_text)
 if(WIN32)
-  target_link_libraries(regex_tests PRIVATE ole32)
+  target_link_libraries(regex_tests PRIVATE ole32 lingqiao_test_headers)
 endif()
 
 if(LINGQIAO_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)

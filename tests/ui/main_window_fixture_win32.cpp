@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "com_apartment_win32.h"
 #include "device/clock.h"
 #include "device/recording_console.h"
 #include "text/encoding.h"
@@ -16,38 +17,6 @@ namespace lingqiao::ui::testing {
 namespace {
 
 constexpr auto kPatience = std::chrono::seconds(60);
-
-struct Search {
-  std::wstring className;
-  std::wstring title;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
-  auto& s = *reinterpret_cast<Search*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == s.className && TextOf(w) == s.title) {
-    s.found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-BOOL CALLBACK NoteBoxChild(HWND w, LPARAM p) {
-  auto& seen = *reinterpret_cast<BoxSeen*>(p);
-  if (!IsWindowVisible(w)) return TRUE;
-  const std::wstring kind = ClassOf(w);
-  if (_wcsicmp(kind.c_str(), L"Button") == 0) seen.buttons.push_back(GetDlgCtrlID(w));
-  if (_wcsicmp(kind.c_str(), L"Static") == 0) {
-    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      if (SendMessageW(w, STM_GETICON, 0, 0) != 0) ++seen.icons;
-    } else if (!TextOf(w).empty()) {
-      seen.texts.push_back(TextOf(w));
-    }
-  }
-  return TRUE;
-}
 
 template <typename T>
 struct Released {
@@ -58,21 +27,6 @@ struct Released {
   T* operator->() const { return p; }
 };
 
-}  // namespace
-
-std::wstring ClassOf(HWND w) {
-  wchar_t name[64] = {};
-  GetClassNameW(w, name, 64);
-  return name;
-}
-
-std::wstring TextOf(HWND w) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-namespace {
 std::function<bool(MSG&)> g_messageFilter;
 }  // namespace
 
@@ -163,7 +117,7 @@ std::vector<std::wstring> ListRows(HWND list) {
 }
 
 std::string PngOfPixels(int width, int height, const std::vector<BYTE>& bgr) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const lingqiao::testing::ComApartment com;
   Released<IWICImagingFactory> factory;
   Released<IStream> stream;
   Released<IWICBitmapEncoder> encoder;
@@ -250,16 +204,16 @@ WindowWatcher::WindowWatcher(std::wstring className, std::wstring title, std::fu
     : thread_([this, className = std::move(className), title = std::move(title), look = std::move(look),
                act = std::move(act)] {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        Search search{className, title};
-        while (!search.found && std::chrono::steady_clock::now() < deadline) {
+        HWND found = nullptr;
+        while (!found && std::chrono::steady_clock::now() < deadline) {
           Sleep(20);
-          EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+          found = lingqiao::testing::FindProcessWindow(className, title);
         }
-        if (!search.found) return;
+        if (!found) return;
         found_ = true;
         Sleep(150);  // its controls are all there once it shows; give its first paint a moment
-        if (look) look(search.found);
-        if (act) act(search.found);
+        if (look) look(found);
+        if (act) act(found);
       }) {}
 
 WindowWatcher::~WindowWatcher() {
@@ -273,12 +227,8 @@ bool WindowWatcher::Wait() {
 
 BoxAnswer::BoxAnswer(const std::wstring& title, int answer)
     : watcher_(std::make_unique<WindowWatcher>(
-          L"#32770", title,
-          [this, title](HWND box) {
-            seen_.title = title;
-            EnumChildWindows(box, NoteBoxChild, reinterpret_cast<LPARAM>(&seen_));
-          },
-          [answer](HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0); })) {}
+          lingqiao::testing::kMessageBoxClass, title, [this](HWND box) { seen_ = lingqiao::testing::ReadBox(box); },
+          [answer](HWND box) { lingqiao::testing::PressButton(box, answer); })) {}
 
 const BoxSeen& BoxAnswer::Seen() {
   seen_.found = watcher_->Wait();

@@ -19,11 +19,13 @@
 #include "device/recording_console.h"
 #include "ui/main_controller.h"
 #include "ui/win32/main_window.h"
+#include "window_probe_win32.h"
 
 namespace lingqiao::ui::testing {
 
-std::wstring ClassOf(HWND w);
-std::wstring TextOf(HWND w);
+using lingqiao::testing::BoxSeen;
+using lingqiao::testing::ClassOf;
+using lingqiao::testing::TextOf;
 
 // Handles this thread's messages (the window's) for about `ms`, each first through the filter
 // set (the main window's shortcuts and dialog keys, as its message loop does).
@@ -52,15 +54,6 @@ void SendKey(WORD key, bool shift = false, bool ctrl = false);
 std::string TwoColourPng(int width, int height, COLORREF top, COLORREF bottom);
 // A PNG file of the window as the screen shows it, frame included (for the pictures in docs/).
 std::string PictureOfWindow(HWND w);
-
-// What a message box showed.
-struct BoxSeen {
-  bool found = false;
-  std::wstring title;
-  std::vector<std::wstring> texts;
-  std::vector<int> buttons;
-  int icons = 0;
-};
 
 // On a thread of its own, waits for a visible top-level window of this process whose class is
 // `className` and whose caption is `title`, lets `look` note what it shows, then `act` on it

@@ -16,9 +16,11 @@
 
 #include "http_test_server_win32.h"
 #include "text/encoding.h"
+#include "text/wide_text_win32.h"
 #include "update_test_support.h"
 #include "update/update_actions_win32.h"
 #include "update/update_notice_win32.h"
+#include "window_probe_win32.h"
 
 namespace lingqiao {
 namespace {
@@ -26,8 +28,6 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(60);
 const wchar_t kMessage[] = L"软件有更新！请点击确定后打开下载地址";
 
-
-std::string Gbk(const std::wstring& wide) { return Utf16ToGbk(std::u16string(wide.begin(), wide.end())); }
 
 // Handles this thread's messages for a while: windows of other threads may send ours some.
 void Pump(DWORD ms) {
@@ -49,75 +49,17 @@ bool PumpUntil(Done done) {
   return true;
 }
 
-std::wstring ClassOf(HWND w) {
-  wchar_t name[64] = {};
-  GetClassNameW(w, name, 64);
-  return name;
-}
-
-std::wstring TextOf(HWND w) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-struct BoxSearch {
-  std::wstring title;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchBox(HWND w, LPARAM p) {
-  auto& s = *reinterpret_cast<BoxSearch*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  if (pid == GetCurrentProcessId() && IsWindowVisible(w) && ClassOf(w) == L"#32770" && TextOf(w) == s.title) {
-    s.found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// A top-level message box of this process with the given title, or null.
-HWND FindBox(const std::wstring& title) {
-  BoxSearch search{title};
-  EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+using lingqiao::testing::FindProcessWindow;
+using lingqiao::testing::kMessageBoxClass;
+using lingqiao::testing::ReadBox;
 
 HWND WaitForBox() {
   HWND box = nullptr;
-  PumpUntil([&] { return (box = FindBox(L"更新提示")) != nullptr; });
+  PumpUntil([&] { return (box = FindProcessWindow(kMessageBoxClass, L"更新提示")) != nullptr; });
   return box;
 }
 
-struct BoxContents {
-  std::vector<int> buttonIds;
-  std::vector<std::wstring> texts;
-  int icons = 0;  // icon controls that hold an icon
-};
-
-BOOL CALLBACK AddToContents(HWND w, LPARAM p) {
-  auto& c = *reinterpret_cast<BoxContents*>(p);
-  if (!IsWindowVisible(w)) return TRUE;
-  const std::wstring kind = ClassOf(w);
-  if (_wcsicmp(kind.c_str(), L"Button") == 0) c.buttonIds.push_back(GetDlgCtrlID(w));
-  if (_wcsicmp(kind.c_str(), L"Static") == 0) {
-    if ((GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-      if (SendMessageW(w, STM_GETICON, 0, 0) != 0) ++c.icons;
-    } else if (!TextOf(w).empty()) {
-      c.texts.push_back(TextOf(w));
-    }
-  }
-  return TRUE;
-}
-
-BoxContents ContentsOf(HWND box) {
-  BoxContents contents;
-  EnumChildWindows(box, AddToContents, reinterpret_cast<LPARAM>(&contents));
-  return contents;
-}
-
-void PressOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+void PressOk(HWND box) { lingqiao::testing::PressButton(box, IDOK); }
 
 // A plain top-level window that counts the WM_CLOSE it gets and, like a main window whose
 // close is still being decided, stays open.
@@ -211,7 +153,7 @@ TEST(UpdateNoticeBox, NoOwnerOneOkButtonNoIconAndTheMainWindowStaysUsable) {
     HWND own = CreateWindowExW(0, L"Static", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                                nullptr);
     showerWindow = own;
-    Win32UpdateActions(main.hwnd).ShowNotice(Gbk(kMessage), "更新提示");
+    Win32UpdateActions(main.hwnd).ShowNotice(Narrow(kMessage), "更新提示");
     DestroyWindow(own);
   });
   const HWND box = WaitForBox();
@@ -219,8 +161,8 @@ TEST(UpdateNoticeBox, NoOwnerOneOkButtonNoIconAndTheMainWindowStaysUsable) {
     shower.detach();
     FAIL() << "no box titled 更新提示 appeared";
   }
-  const BoxContents contents = ContentsOf(box);
-  EXPECT_EQ(contents.buttonIds, std::vector<int>{IDOK});
+  const lingqiao::testing::BoxSeen contents = ReadBox(box);
+  EXPECT_EQ(contents.buttons, std::vector<int>{IDOK});
   EXPECT_EQ(contents.icons, 0);
   EXPECT_EQ(contents.texts, std::vector<std::wstring>{kMessage});
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
@@ -254,8 +196,8 @@ TEST(UpdateNoticeActions, AddressesThatAreNotWebAddressesNeverReachTheShell) {
 
   Win32UpdateActions actions(nullptr);
   for (const std::wstring& address : {probe.Path(), L"\"" + probe.Path() + L"\"", probe.FileUrl()}) {
-    actions.OpenAddress(Gbk(address));
-    EXPECT_TRUE(probe.Running().empty()) << Gbk(address);
+    actions.OpenAddress(Narrow(address));
+    EXPECT_TRUE(probe.Running().empty()) << Narrow(address);
     probe.Stop();
   }
 }
@@ -272,7 +214,7 @@ TEST(UpdateNoticeThread, AnUpdateShowsTheNoticeThenClosesTheMainWindow) {
   StartUpdateNoticeThread(main.hwnd, server.Address("/notice.html"));
   const HWND box = WaitForBox();
   ASSERT_NE(box, nullptr) << "no box titled 更新提示 appeared";
-  EXPECT_EQ(ContentsOf(box).texts, std::vector<std::wstring>{kMessage});
+  EXPECT_EQ(ReadBox(box).texts, std::vector<std::wstring>{kMessage});
   EXPECT_EQ(main.closes, 0);  // nothing ends before the user has read the notice
   PressOk(box);
   EXPECT_TRUE(PumpUntil([&] { return main.closes > 0; }));

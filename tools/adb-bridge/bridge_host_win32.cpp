@@ -4,13 +4,13 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "bridge_host.h"
+#include "text/command_line_win32.h"
 
 namespace lingqiao::bridge {
 namespace {
@@ -236,16 +236,9 @@ class Win32Host final : public BridgeHost {
 std::unique_ptr<BridgeHost> MakeSystemHost() { return std::make_unique<Win32Host>(); }
 
 std::vector<std::string> ProgramWords(int argc, char** argv) {
-  std::vector<std::string> words;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) {
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    return words;
-  }
-  for (int i = 1; i < count; ++i) words.push_back(Utf8(wide[i]));
-  LocalFree(wide);
-  return words;
+  return CommandLineWords(argc, argv, [](std::wstring_view word) {
+    return Utf8(word.data(), static_cast<int>(word.size()));
+  });
 }
 
 std::string EnvironmentValue(const char* name) {

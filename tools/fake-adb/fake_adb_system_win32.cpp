@@ -1,8 +1,8 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include "fake_adb_rules.h"
 #include "fake_adb_system.h"
+#include "text/command_line_win32.h"
 
 namespace lingqiao::fake_adb {
 namespace {
@@ -43,13 +43,11 @@ bool WriteFileWith(const std::string& path, std::string_view bytes, DWORD access
 
 }  // namespace
 
-Invocation CurrentInvocation(int, char**) {
+Invocation CurrentInvocation(int argc, char** argv) {
   Invocation inv;
-  int count = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) inv.args.push_back(ToUtf8(argv[i], lstrlenW(argv[i])));
-    LocalFree(argv);
-  }
+  inv.args = CommandLineWords(argc, argv, [](std::wstring_view word) {
+    return ToUtf8(word.data(), static_cast<int>(word.size()));
+  });
   const DWORD n = GetCurrentDirectoryW(0, nullptr);
   std::wstring cwd(n, L'\0');
   const DWORD got = GetCurrentDirectoryW(n, cwd.data());

@@ -1,12 +1,12 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
 #include "program_host.h"
-#include "text/encoding.h"
+#include "text/command_line_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
 namespace {
@@ -24,32 +24,12 @@ BOOL WINAPI OnConsoleControl(DWORD event) noexcept {
   return TRUE;
 }
 
-std::wstring Wide(const std::string& gbk) {
-  const std::u16string wide = GbkToUtf16(gbk);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-std::string Gbk(const wchar_t* wide) {
-  std::u16string text;
-  for (const wchar_t* p = wide; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
-  return Utf16ToGbk(text);
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  std::vector<std::string> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) {
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    return args;
-  }
-  for (int i = 1; i < count; ++i) args.push_back(Gbk(wide[i]));
-  LocalFree(wide);
-  return args;
+  return CommandLineWords(argc, argv, [](std::wstring_view word) { return Narrow(word); });
 }
 
 std::string_view FileNamePart(std::string_view path) {
@@ -78,15 +58,14 @@ bool SameFileName(std::string_view a, std::string_view b) {
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
-  const std::u16string wide = GbkToUtf16(path);
-  const std::wstring in(wide.begin(), wide.end());
+  const std::wstring in = Wide(path);
   const DWORD n = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
   std::vector<wchar_t> buf(n + 1);
   if (GetFullPathNameW(in.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr) == 0) {
     return path;
   }
-  return Gbk(buf.data());
+  return Narrow(buf.data());
 }
 
 bool IsReadableFile(const std::string& path) {

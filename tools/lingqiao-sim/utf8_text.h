@@ -1,4 +1,5 @@
-// The few UTF-8 routines the simulator needs; its texts are UTF-8 throughout.
+// The simulator's ways with UTF-8 (its texts are UTF-8 throughout), over the shared coder
+// text/utf8.h.
 #pragma once
 
 #include <cstddef>

@@ -15,13 +15,13 @@
 //                                              holds COUNT items; its items are printed)
 //   window-driver close-emulators
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "text/command_line_win32.h"
 #include "window_text_win32.h"
 #include "ui/win32/about_window.h"
 #include "ui/main_view.h"
@@ -205,11 +205,4 @@ int Act(const std::vector<std::wstring>& args) {
 
 }  // namespace
 
-int main() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::wstring> args;
-  for (int i = 1; wide && i < count; ++i) args.emplace_back(wide[i]);
-  if (wide) LocalFree(wide);
-  return Act(args);
-}
+int main() { return Act(lingqiao::WideCommandLineWords()); }

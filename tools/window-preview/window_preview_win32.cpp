@@ -21,6 +21,7 @@
 #include "device/recording_console.h"
 #include "skin/skin_startup.h"
 #include "text/encoding.h"
+#include "text/wide_text_win32.h"
 #include "ui/main_controller.h"
 #include "ui/win32/main_window.h"
 #include "ui/editor/sci_messages.h"
@@ -62,21 +63,19 @@ void PumpFor(std::chrono::milliseconds time, HWND output, const wchar_t* until) 
   }
 }
 
-std::string Gbk(const wchar_t* wide) { return Utf16ToGbk(std::u16string(wide, wide + wcslen(wide))); }
-
 }  // namespace
 
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argc < 3) return 2;
-  const std::string screen = ReadFile(Gbk(argv[1]));
-  const std::string folder = Gbk(argv[2]);
+  const std::string screen = ReadFile(Narrow(argv[1]));
+  const std::string folder = Narrow(argv[2]);
   std::string script;
   bool run = false, about = false, skin = true;
   for (int i = 3; i < argc; ++i) {
     const std::wstring arg = argv[i];
-    if (arg == L"--script" && i + 1 < argc) script = ReadFile(Gbk(argv[++i]));
+    if (arg == L"--script" && i + 1 < argc) script = ReadFile(Narrow(argv[++i]));
     if (arg == L"--run") run = true;
     if (arg == L"--about") about = true;
     if (arg == L"--plain") skin = false;

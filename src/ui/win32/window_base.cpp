@@ -57,15 +57,6 @@ HWND FindDescendant(HWND root, int id) {
   return search.found;
 }
 
-std::wstring Wide(std::string_view gbk) {
-  const std::u16string text = GbkToUtf16(gbk);
-  return std::wstring(text.begin(), text.end());
-}
-
-std::string Narrow(std::wstring_view wide) {
-  return Utf16ToGbk(std::u16string(wide.begin(), wide.end()));
-}
-
 bool Guarded(const std::function<void()>& work) noexcept {
   try {
     if (work) work();

@@ -13,11 +13,9 @@
 #include <string>
 #include <string_view>
 
-namespace lingqiao::ui {
+#include "text/wide_text_win32.h"
 
-// The system's texts (code page 936) for the W functions, and back.
-std::wstring Wide(std::string_view gbk);
-std::string Narrow(std::wstring_view wide);
+namespace lingqiao::ui {
 
 // Calls `work`; an exception it throws is swallowed here, so that none crosses into Win32
 // (a window procedure, a callback of the system). Answers false when one was thrown.

@@ -10,7 +10,7 @@ namespace lingqiao::testing {
 // What read_junit.py prints for the report in `file`, its complaints included.
 inline std::string ReadJUnitReport(const std::string& file) {
   std::string out;
-  const std::string command = "python3 " LINGQIAO_SOURCE_DIR "/tests/engine/read_junit.py '" + file + "' 2>&1";
+  const std::string command = "python3 " LINGQIAO_SOURCE_DIR "/tests/lingqiao-run/read_junit.py '" + file + "' 2>&1";
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buf[4096];
     for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
