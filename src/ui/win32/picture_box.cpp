@@ -101,6 +101,7 @@ LRESULT CALLBACK PictureBox::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 }
 
 LRESULT PictureBox::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) mouseKeys_ = wp;
   switch (msg) {
     case kReplacePicture: Replace(reinterpret_cast<HBITMAP>(lp)); return 1;
     case WM_PAINT: Paint(); return 0;

@@ -24,6 +24,9 @@ class PictureBox : public Window {
   // The size of the picture shown, 0×0 with none. UI thread.
   SIZE PictureSize() const;
 
+  // Whether Ctrl was held at the last mouse message (its key flags). UI thread.
+  bool ControlHeld() const { return (mouseKeys_ & MK_CONTROL) != 0; }
+
   // The pointer in the box's client coordinates; while the left button is held the box keeps
   // the pointer, so a release beyond its edges still arrives (with coordinates beyond them).
   std::function<void(int x, int y)> onMouseMove;
@@ -38,6 +41,7 @@ class PictureBox : public Window {
 
   HBITMAP picture_ = nullptr;
   SIZE size_ = {0, 0};
+  WPARAM mouseKeys_ = 0;
 };
 
 }  // namespace lingqiao::ui
