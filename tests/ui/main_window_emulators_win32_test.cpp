@@ -50,18 +50,6 @@ class EmulatorBoxWindowTest : public MainWindowTest {
     Pump(30);
     SendMessageW(Control(kEmulatorChoiceId), CB_SHOWDROPDOWN, FALSE, 0);
   }
-  // The workers' end, awaited while this thread goes on handling their synchronous writes to
-  // the window: a worker may still write (the thumbnail after a connection) when the text the
-  // test waited for has come, and a UI thread that only waited would never let it finish.
-  void AwaitWorkers() const {
-    std::atomic<bool> done{false};
-    std::thread waiter([&] {
-      controller_->WaitForWorkers();
-      done = true;
-    });
-    while (!done) Pump(20);
-    waiter.join();
-  }
   void ReconnectAndAwait(const std::wstring& address) const {
     SendMessageW(Main(), WM_COMMAND, MAKEWPARAM(kReconnectId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(kReconnectId)));

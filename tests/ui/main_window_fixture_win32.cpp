@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <wincodec.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -319,6 +320,16 @@ void MainWindowTest::TearDown() {
   window_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
+}
+
+void MainWindowTest::AwaitWorkers() const {
+  std::atomic<bool> done{false};
+  std::thread waiter([&] {
+    controller_->WaitForWorkers();
+    done = true;
+  });
+  while (!done) Pump(20);
+  waiter.join();
 }
 
 HWND MainWindowTest::Control(int id) const { return FindDescendant(Main(), id); }

@@ -139,6 +139,9 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   EXPECT_TRUE(view.IsOpen());
   EXPECT_EQ(view.Shown().height, 300);
+  // Esc closes it too.
+  PostMessageW(view.handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !view.IsOpen(); }));
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 //                                              holds COUNT items; its items are printed)
 //   window-driver close-emulators
 //   window-driver large-view SECONDS           (presses "查看大图" and waits for the view)
-//   window-driver drag-large X1 Y1 X2 Y2 [ctrl] (a drag on the large view's picture, with Ctrl
-//                                              held when asked; the same point twice clicks)
+//   window-driver drag-large X1 Y1 X2 Y2 [ctrl] [hold]  (a drag on the large view's picture,
+//                                              with Ctrl held when asked; the same point twice
+//                                              clicks; with hold the button stays down)
+//   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -194,16 +196,26 @@ int Act(const std::vector<std::wstring>& args) {
     PostMessageW(button, BM_CLICK, 0, 0);
     return WaitFor(number(1), [] { return WindowTitled(kLargeViewTitle) != nullptr; }) ? 0 : Fail("no large view");
   }
-  if (verb == L"drag-large") {
+  if (verb == L"drag-large" || verb == L"release-large") {
     HWND view = WindowTitled(kLargeViewTitle);
     HWND picture = view ? GetDlgItem(view, lingqiao::ui::kLargeViewPictureId) : nullptr;
     if (!picture) return Fail("the large view is not there");
-    const WPARAM keys = args.size() > 5 && args[5] == L"ctrl" ? MK_CONTROL : 0;
+    const auto has = [&](const wchar_t* word) {
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == word) return true;
+      }
+      return false;
+    };
+    const WPARAM keys = has(L"ctrl") ? MK_CONTROL : 0;
     const LPARAM from = MAKELPARAM(static_cast<int>(number(1)), static_cast<int>(number(2)));
+    if (verb == L"release-large") {
+      PostMessageW(picture, WM_LBUTTONUP, keys, from);
+      return 0;
+    }
     const LPARAM to = MAKELPARAM(static_cast<int>(number(3)), static_cast<int>(number(4)));
     PostMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON | keys, from);
     PostMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON | keys, to);
-    PostMessageW(picture, WM_LBUTTONUP, keys, to);
+    if (!has(L"hold")) PostMessageW(picture, WM_LBUTTONUP, keys, to);
     return 0;
   }
   if (verb == L"about") {
@@ -226,7 +238,7 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|about|close-about|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|close ...");
 }
 
 }  // namespace

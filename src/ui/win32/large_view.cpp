@@ -30,12 +30,23 @@ bool LargeView::Create(HWND owner) {
                               320, 240, owner, nullptr, GetModuleHandleW(nullptr), static_cast<Window*>(this));
   if (!hwnd || !box_.Create(hwnd, {0, 0, 2, 2}, kLargeViewPictureId)) return false;
   box_.onMouseMove = [this](int x, int y) {
+    // A drag with Ctrl held shows the rectangle it cuts.
+    if (pressed_ && box_.ControlHeld()) {
+      box_.Mark({std::min<LONG>(press_.x, x), std::min<LONG>(press_.y, y), std::max<LONG>(press_.x, x),
+                 std::max<LONG>(press_.y, y)});
+    } else {
+      box_.ClearMark();
+    }
     if (onMouseMove) onMouseMove(x, y, Shown());
   };
   box_.onLeftButtonDown = [this](int x, int y) {
+    press_ = {x, y};
+    pressed_ = true;
     if (onLeftButtonDown) onLeftButtonDown(x, y, Shown());
   };
   box_.onLeftButtonUp = [this](int x, int y) {
+    pressed_ = false;
+    box_.ClearMark();
     if (onLeftButtonUp) onLeftButtonUp(x, y, Shown(), box_.ControlHeld());
   };
   return true;
@@ -46,11 +57,12 @@ void LargeView::Open(const std::string& png) {
   box_.SetPicture({reinterpret_cast<const unsigned char*>(png.data()), png.size()});
   FitToPicture();
   if (!wasOpen) {
-    // A view opened anew stands at the top of the work area, centred across it.
+    // A view opened anew stands at the top right of the work area, where it hides the least
+    // of the main window's editor.
     RECT r;
     GetWindowRect(handle(), &r);
     const RECT area = WorkAreaOf(handle());
-    const int x = area.left + std::max(0L, (area.right - area.left - (r.right - r.left)) / 2);
+    const int x = std::max<int>(area.left, area.right - (r.right - r.left));
     SetWindowPos(handle(), nullptr, x, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(handle(), wasOpen ? SW_SHOWNORMAL : SW_SHOW);

@@ -43,6 +43,8 @@ class LargeView : public Window {
   void FitToPicture();
 
   PictureBox box_;
+  POINT press_ = {};  // where the left button went down
+  bool pressed_ = false;
 };
 
 }  // namespace lingqiao::ui

@@ -121,6 +121,18 @@ void PictureBox::Replace(HBITMAP picture) {
   InvalidateRect(handle(), nullptr, TRUE);
 }
 
+void PictureBox::Mark(const RECT& rect) {
+  mark_ = rect;
+  marked_ = true;
+  InvalidateRect(handle(), nullptr, FALSE);
+}
+
+void PictureBox::ClearMark() {
+  if (!marked_) return;
+  marked_ = false;
+  InvalidateRect(handle(), nullptr, FALSE);
+}
+
 void PictureBox::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle(), &ps);
@@ -136,6 +148,12 @@ void PictureBox::Paint() {
     DeleteDC(source);
   } else {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (marked_) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT frame = {mark_.left, mark_.top, mark_.right + 1, mark_.bottom + 1};
+    FrameRect(dc, &frame, red);
+    DeleteObject(red);
   }
   EndPaint(handle(), &ps);
 }

@@ -24,6 +24,11 @@ class PictureBox : public Window {
   // The size of the picture shown, 0×0 with none. UI thread.
   SIZE PictureSize() const;
 
+  // Draws a frame over the picture along `rect` (client coordinates, both corners inside),
+  // the rectangle a drag is choosing; ClearMark takes it away. UI thread.
+  void Mark(const RECT& rect);
+  void ClearMark();
+
   // Whether Ctrl was held at the last mouse message (its key flags). UI thread.
   bool ControlHeld() const { return (mouseKeys_ & MK_CONTROL) != 0; }
 
@@ -42,6 +47,8 @@ class PictureBox : public Window {
   HBITMAP picture_ = nullptr;
   SIZE size_ = {0, 0};
   WPARAM mouseKeys_ = 0;
+  bool marked_ = false;
+  RECT mark_ = {};
 };
 
 }  // namespace lingqiao::ui
