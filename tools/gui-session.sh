@@ -216,17 +216,18 @@ if driver about 20; then
 else
   fail "the about window did not open"
 fi
-# The large view: the capture at its own size (scaled down to the screen here), a template cut
-# with a Ctrl-drag into Wexil\图片1.png, and the next cut's frame while its drag goes on.
+# The large view: the capture at its own size (scaled down to the screen here), the 设置 icon
+# cut with a Ctrl-drag into Wexil\图片1.png, and the frame of the next cut (the 相机 icon)
+# while its drag goes on.
 if driver large-view 20; then
   read -r lx ly lw lh < <(driver rect large-view)
-  driver drag-large 40 40 100 100 ctrl
+  driver drag-large 28 76 96 144 ctrl
   for _ in $(seq 50); do [ -f "$program/Wexil/图片1.png" ] && break; sleep 0.2; done
   [ -f "$program/Wexil/图片1.png" ] || fail "the Ctrl-drag on the large view saved no picture"
-  driver drag-large 150 300 260 360 ctrl hold
+  driver drag-large 224 76 292 144 ctrl hold
   sleep 1
   import -display "$DISPLAY" -window root "$work/main-large-view.png" 2>/dev/null
-  driver release-large 260 360 ctrl
+  driver release-large 292 144 ctrl
   echo "   large view at ${lx},${ly} ${lw}x${lh}"
 else
   fail "the large view did not open"
