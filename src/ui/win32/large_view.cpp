@@ -105,11 +105,7 @@ void LargeView::FitToPicture() {
 // --- The window procedure: one line per message. ---
 
 LRESULT CALLBACK LargeView::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* view = static_cast<LargeView*>(ObjectFor(hwnd, msg, lp));
-  if (!view) return DefWindowProcW(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (!Guarded([&] { result = view->Handle(msg, wp, lp); })) result = 0;
-  return result;
+  return Dispatch<LargeView>(hwnd, msg, wp, lp);
 }
 
 LRESULT LargeView::Handle(UINT msg, WPARAM wp, LPARAM lp) {

@@ -37,6 +37,7 @@ class LargeView : public Window {
   std::function<void(int x, int y, PictureSize shown, bool ctrl)> onLeftButtonUp;
 
  private:
+  friend class Window;  // Dispatch calls Handle
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   // Sizes the window to the picture, within the work area of its screen.

@@ -93,11 +93,7 @@ void PictureBox::SetPicture(std::span<const unsigned char> png) const {
 SIZE PictureBox::PictureSize() const { return size_; }
 
 LRESULT CALLBACK PictureBox::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = static_cast<PictureBox*>(ObjectFor(hwnd, msg, lp));
-  if (!box) return DefWindowProcW(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (!Guarded([&] { result = box->Handle(msg, wp, lp); })) result = 0;
-  return result;
+  return Dispatch<PictureBox>(hwnd, msg, wp, lp);
 }
 
 LRESULT PictureBox::Handle(UINT msg, WPARAM wp, LPARAM lp) {

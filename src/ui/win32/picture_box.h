@@ -39,6 +39,7 @@ class PictureBox : public Window {
   std::function<void(int x, int y)> onLeftButtonUp;
 
  private:
+  friend class Window;  // Dispatch calls Handle
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void Paint();
