@@ -139,6 +139,13 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   EXPECT_TRUE(view.IsOpen());
   EXPECT_EQ(view.Shown().height, 300);
+  // Minimized, the button brings it back at the size of the capture taken meanwhile.
+  ShowWindow(view.handle(), SW_MINIMIZE);
+  Capture(ScreenPng(200, 100));
+  SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
+  EXPECT_FALSE(IsIconic(view.handle()));
+  EXPECT_EQ(view.Shown().width, 200);
+  EXPECT_EQ(view.Shown().height, 100);
   // Esc closes it too.
   PostMessageW(view.handle(), WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_TRUE(PumpUntil([&] { return !view.IsOpen(); }));

@@ -54,6 +54,7 @@ bool LargeView::Create(HWND owner) {
 
 void LargeView::Open(const std::string& png) {
   const bool wasOpen = IsOpen();
+  if (IsIconic(handle())) ShowWindow(handle(), SW_RESTORE);
   box_.SetPicture({reinterpret_cast<const unsigned char*>(png.data()), png.size()});
   FitToPicture();
   if (!wasOpen) {
@@ -83,6 +84,8 @@ PictureSize LargeView::Shown() const {
 }
 
 void LargeView::FitToPicture() {
+  // A minimized window has no client area to measure; Open restores it first.
+  if (IsIconic(handle())) return;
   const SIZE picture = box_.PictureSize();
   // The frame as it is (the system's or the skin's), and the box's one-pixel border.
   RECT outer, client;
