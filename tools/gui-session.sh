@@ -7,8 +7,9 @@
 # With $DISPLAY (and no --check) the window opens there and the session ends when it is closed.
 # Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
 # the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
-# editor), runs the script, checks that the tap reached the simulator, saves screenshots (after
-# start-up, after the run, the about window) in WORK_DIR and closes the window. With --timing,
+# editor), runs the script, checks that the tap reached the simulator, opens the large view and
+# cuts a template in it, saves screenshots (after start-up, after the run, the about window, the
+# large view) in WORK_DIR and closes the window. With --timing,
 # window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
 # the working set. Everything started here is stopped at the end. LINGQIAO_GUI_WIN32=1 runs
@@ -215,11 +216,27 @@ if driver about 20; then
 else
   fail "the about window did not open"
 fi
+# The large view: the capture at its own size (scaled down to the screen here), the 设置 icon
+# cut with a Ctrl-drag into Wexil\图片1.png, and the frame of the next cut (the 相机 icon)
+# while its drag goes on.
+if driver large-view 20; then
+  read -r lx ly lw lh < <(driver rect large-view)
+  driver drag-large 28 76 96 144 ctrl
+  for _ in $(seq 50); do [ -f "$program/Wexil/图片1.png" ] && break; sleep 0.2; done
+  [ -f "$program/Wexil/图片1.png" ] || fail "the Ctrl-drag on the large view saved no picture"
+  driver drag-large 224 76 292 144 ctrl hold
+  sleep 1
+  import -display "$DISPLAY" -window root "$work/main-large-view.png" 2>/dev/null
+  driver release-large 292 144 ctrl
+  echo "   large view at ${lx},${ly} ${lw}x${lh}"
+else
+  fail "the large view did not open"
+fi
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
 shots=
-for f in main-startup.png main-run.png main-emulators.png main-about.png; do [ -f "$work/$f" ] && shots+=" $work/$f"; done
-say "screenshots (after start-up, after the run, the emulator box, the about window):${shots:- none}"
+for f in main-startup.png main-run.png main-emulators.png main-about.png main-large-view.png; do [ -f "$work/$f" ] && shots+=" $work/$f"; done
+say "screenshots (after start-up, after the run, the emulator box, the about window, the large view):${shots:- none}"
 if ((failures)); then
   echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
   exit 1

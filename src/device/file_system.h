@@ -17,6 +17,9 @@ bool FileExists(const std::string& path);
 // The whole file; empty when it is missing or unreadable.
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
+// The same for a file that must be new: fails, touching nothing, when anything is already
+// there under that name (so two writers never take the same name).
+bool WriteNewFile(const std::string& path, std::string_view bytes);
 // True when the file is gone afterwards (a missing file is no error).
 bool DeleteFileAt(const std::string& path);
 // Creates a new, empty folder with a unique name under `parent` (which ends in a separator);

@@ -57,6 +57,16 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   return false;
 }
 
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  // "x": the open fails when the name is taken, in the same step that creates the file.
+  std::FILE* out = std::fopen(Native(path).c_str(), "wbx");
+  if (!out) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  if (std::fclose(out) == 0 && written) return true;
+  std::remove(Native(path).c_str());
+  return false;
+}
+
 bool DeleteFileAt(const std::string& path) {
   return std::remove(Native(path).c_str()) == 0 || !FileExists(path);
 }

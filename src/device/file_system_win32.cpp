@@ -42,8 +42,10 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+namespace {
+
+bool WriteFileAs(const std::string& path, std::string_view bytes, DWORD disposition) {
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD put = 0;
@@ -54,6 +56,16 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   // What did get written (a full disk) is not the file asked for.
   DeleteFileW(Wide(path).c_str());
   return false;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  return WriteFileAs(path, bytes, CREATE_ALWAYS);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  return WriteFileAs(path, bytes, CREATE_NEW);
 }
 
 bool DeleteFileAt(const std::string& path) {

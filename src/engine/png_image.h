@@ -33,6 +33,11 @@ bool DecodePng(std::string_view bytes, PngImage& image, std::string& error);
 // cannot be read.
 bool ReadPngFile(const std::string& path, PngImage& image, std::string& error);
 
+// The picture as a PNG file: 8-bit RGB when every pixel is opaque, RGB with alpha otherwise,
+// uncompressed (png_encode.cpp). Empty for an image whose size and pixels do not agree or that
+// is larger than kMaxPngSide either way.
+std::string EncodePng(const PngImage& image);
+
 // Grey levels as the matcher compares them (ITU-R BT.601 weights); alpha is not looked at.
 GreyImage GreyLevels(const PngImage& image);
 

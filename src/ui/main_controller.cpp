@@ -54,13 +54,20 @@ void ViewReporter::RefreshThumbnail(AdbClient& adb) {
   {
     std::lock_guard<std::mutex> lock(pictureMutex_);
     picture_ = PngSize(picture);
+    pictureBytes_ = picture;
   }
   view_.SetThumbnailPicture(picture);
+  view_.SetLargeViewPicture(picture);
 }
 
 PictureSize ViewReporter::LastPictureSize() const {
   std::lock_guard<std::mutex> lock(pictureMutex_);
   return picture_;
+}
+
+std::string ViewReporter::LastPicture() const {
+  std::lock_guard<std::mutex> lock(pictureMutex_);
+  return pictureBytes_;
 }
 
 ProgramPaths DefaultProgramPaths() { return {ProgramFolder(), DefaultAdbPath(), true}; }
@@ -178,6 +185,7 @@ void MainController::OnCommand(Command command) {
     case Command::kFeedback: ShowHelpNotice(); return;
     case Command::kReconnect: OnReconnectClicked(); return;
     case Command::kRefreshThumbnail: OnRefreshClicked(); return;
+    case Command::kShowLargeView: OnLargeViewClicked(); return;
   }
 }
 

@@ -18,6 +18,7 @@
 #include "device/emulator_discovery.h"
 #include "engine/startup.h"
 #include "ui/main_view.h"
+#include "ui/thumbnail_points.h"
 
 namespace lingqiao {
 class AdbClient;
@@ -122,6 +123,16 @@ class MainController {
   void OnThumbnailButtonDown(int x, int y);
   void OnThumbnailButtonUp(int x, int y);
 
+  // --- Large view (client coordinates of its picture, which it shows at the size `shown`) ---
+  // The button 查看大图: the view with the last capture; without one, a hint.
+  void OnLargeViewClicked();
+  void OnLargeViewMouseMove(int x, int y, PictureSize shown);
+  void OnLargeViewButtonDown(int x, int y, PictureSize shown);
+  // A click writes 屏幕点击, a drag 屏幕滑动, at the device's own pixels; a drag with Ctrl held
+  // cuts the rectangle out of the capture into a new 图片N.png beside the script (in the
+  // script folder for an unsaved one) and writes 点击屏幕图片 for it.
+  void OnLargeViewButtonUp(int x, int y, PictureSize shown, bool ctrl);
+
   // --- Editor, command tree and hints ---
   void ConfigureEditor();
   // The editor's left-button-released event.
@@ -179,12 +190,17 @@ class MainController {
   void MarkEditorSaved();
   void NoteSavedInLibrary(const std::string& path);
   std::string DevicePointText(int x, int y) const;
+  // Cuts the rectangle between two device pixels out of the last capture into a new file and
+  // writes the line that taps it.
+  void CutTemplate(DevicePoint from, DevicePoint to);
 
   std::shared_ptr<Shared> shared_;
   WindowHooks hooks_;
   std::string currentScriptPath_;  // g_currentScriptPath: UI thread only
   int pressX_ = 0;                 // g_pressX, g_pressY: UI thread only
   int pressY_ = 0;
+  int largePressX_ = 0;            // the large view's press: UI thread only
+  int largePressY_ = 0;
   bool cleanedUp_ = false;
 };
 

@@ -20,7 +20,8 @@
 namespace lingqiao::ui {
 
 // The engine's reports, written into the window's controls with the panels' prefixes; the
-// thumbnail also keeps the size of the picture it shows, for the coordinate picking.
+// thumbnail also keeps the picture it shows, for the coordinate picking and the templates cut
+// from it in the large view, which shows each capture too.
 class ViewReporter : public Reporter {
  public:
   explicit ViewReporter(MainView& view) : view_(view) {}
@@ -29,6 +30,8 @@ class ViewReporter : public Reporter {
   void ShowRunState(const std::string& text) override;
   void RefreshThumbnail(AdbClient& adb) override;
   PictureSize LastPictureSize() const;
+  // The bytes of the last capture, as the thumbnail and the large view show them.
+  std::string LastPicture() const;
   // A hint that holds only while some work goes: EndBusyHint puts back the hint it covered,
   // unless another hint has come since.
   void ShowBusyHint(const std::string& text);
@@ -41,6 +44,7 @@ class ViewReporter : public Reporter {
   std::string hintBeforeBusy_;
   mutable std::mutex pictureMutex_;
   PictureSize picture_;
+  std::string pictureBytes_;
 };
 
 struct MainController::Shared {

@@ -36,6 +36,7 @@ enum class Command {
   kFeedback,          // menu "反馈"
   kReconnect,         // button "重新连接"
   kRefreshThumbnail,  // button "刷新"
+  kShowLargeView,     // button "查看大图"
 };
 
 // One item of a drop-down menu.
@@ -79,6 +80,9 @@ class MainView {
   // Shows the bytes of a PNG file in the thumbnail 图片框_缩略图, stretched to its client
   // area; empty bytes, or bytes that are not a picture, leave the box without a picture.
   virtual void SetThumbnailPicture(const std::string& pngBytes) = 0;
+  // Shows the bytes of a PNG file in the large view while it is open; while it is closed,
+  // nothing happens.
+  virtual void SetLargeViewPicture(const std::string& pngBytes) = 0;
   // Appends a row with this text to the script library list 超级列表框_脚本列表.
   virtual void AddLibraryRow(const std::string& text) = 0;
   // Removes a row of the script library list (counted from 0); the rows after it move up.
@@ -139,6 +143,13 @@ class MainView {
   // Opens the about window (caption "关于软件") as a modal window with `text` in its label;
   // returns when it has been closed.
   virtual void ShowAboutWindow(const std::string& text) = 0;
+
+  // --- The large view (UI thread) ---
+
+  // Opens the large view, or brings it to the front, showing the bytes of a PNG file at the
+  // size FitLargeView (large_view.h) gives for the screen's work area. Its mouse goes to the
+  // controller's OnLargeView handlers.
+  virtual void ShowLargeView(const std::string& pngBytes) = 0;
 
   // --- The window ---
 

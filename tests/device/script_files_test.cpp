@@ -93,6 +93,19 @@ TEST_F(FileServicesTest, FailedReplaceLeavesTheOldFileExactly) {
   EXPECT_EQ(Entries(), (Lines{"dir.Wexil", "ro.Wexil"}));
 }
 
+TEST_F(FileServicesTest, WriteNewFileNeverTakesANameInUse) {
+  ASSERT_TRUE(WriteNewFile(Path("图片1.png"), "first"));
+  EXPECT_EQ(ReadWholeFile(Path("图片1.png")), "first");
+  EXPECT_FALSE(WriteNewFile(Path("图片1.png"), "second"));
+  EXPECT_EQ(ReadWholeFile(Path("图片1.png")), "first");
+  fs::create_directory(FsPath(Path("dir.png")));
+  EXPECT_FALSE(WriteNewFile(Path("dir.png"), "x"));
+  EXPECT_FALSE(WriteNewFile(Path("missing") + PathSeparator() + "a.png", "x"));
+  EXPECT_FALSE(WriteNewFile("", "x"));
+  // Nothing else was made (the names' text is the system's own, so only counted).
+  EXPECT_EQ(Entries().size(), 2u);
+}
+
 #ifndef _WIN32
 // Windows files have only the read-only attribute, which refuses the write (above).
 TEST_F(FileServicesTest, ReplaceKeepsTheFilesPermissions) {

@@ -151,6 +151,43 @@ TEST(ReadPngFile, ReadsAFileWithAChineseName) {
   RemoveFolder(folder);
 }
 
+// What EncodePng writes, read back by the system's decoder: every pixel, opaque pictures as
+// RGB and others with their alpha, and rows long enough to need several stored blocks.
+TEST(EncodePng, TheSystemsDecoderReadsBackEveryPixel) {
+  struct Case {
+    int width, height;
+    bool withAlpha;
+  };
+  for (const Case c : {Case{1, 1, false}, Case{13, 7, false}, Case{13, 7, true}, Case{300, 120, false},
+                       Case{120, 300, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.withAlpha ? " rgba" : " rgb"));
+    PngImage image{c.width, c.height, {}};
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const Rgba p = Colour(x, y);
+        image.rgba.insert(image.rgba.end(), {static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]),
+                                             static_cast<uint8_t>(p[2]),
+                                             static_cast<uint8_t>(c.withAlpha ? Alpha(x, y) : 255)});
+      }
+    }
+    const std::string png = EncodePng(image);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(png[25], c.withAlpha ? 6 : 2);  // the header's colour type
+    PngImage back;
+    std::string error;
+    ASSERT_TRUE(DecodePng(png, back, error)) << error;
+    EXPECT_EQ(back.width, c.width);
+    EXPECT_EQ(back.height, c.height);
+    EXPECT_TRUE(back.rgba == image.rgba);
+  }
+}
+
+TEST(EncodePng, WritesNothingForAnInconsistentImage) {
+  EXPECT_EQ(EncodePng(PngImage{}), "");
+  EXPECT_EQ(EncodePng(PngImage{2, 2, {1, 2, 3, 4}}), "");
+  EXPECT_EQ(EncodePng(PngImage{kMaxPngSide + 1, 1, std::vector<uint8_t>((kMaxPngSide + 1) * 4)}), "");
+}
+
 TEST(GreyLevels, WeighsRedGreenAndBlue) {
   const PngImage image{4, 1, {255, 255, 255, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255}};
   const GreyImage grey = GreyLevels(image);

@@ -195,7 +195,7 @@ TEST_F(ScriptWindowTest, LineFeedFileRunsEveryLineAndARunWithoutEmulatorFails) {
   Click(Control(kEditorId), 60, 8);
   PressKey(VK_F5);
   ASSERT_TRUE(PumpUntil([&] { return StatusPanel(1) == L"运行状态：代码运行完成"; })) << StatusPanel(1);
-  controller_->WaitForWorkers();
+  AwaitWorkers();
   int taps = 0;
   for (const std::string& line : console_->Lines()) {
     taps += line.find(" input tap 1 1") != std::string::npos || line.find(" input tap 2 2") != std::string::npos;

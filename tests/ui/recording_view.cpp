@@ -34,6 +34,25 @@ void RecordingView::SetThumbnailPicture(const std::string& pngBytes) {
   ++pictureSets_;
 }
 
+void RecordingView::SetLargeViewPicture(const std::string& pngBytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (largeViewOpen_) largePicture_ = pngBytes;
+}
+
+void RecordingView::ShowLargeView(const std::string& pngBytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    largeViewOpen_ = true;
+    largePicture_ = pngBytes;
+  }
+  Event("large view");
+}
+
+std::string RecordingView::LargePicture() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return largePicture_;
+}
+
 void RecordingView::AddLibraryRow(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   rows_.push_back(text);

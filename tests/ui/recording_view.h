@@ -28,6 +28,7 @@ class RecordingView : public ui::MainView {
   void AppendOutputText(const std::string& text) override;
   void SetStatusText(int panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
+  void SetLargeViewPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
   void RemoveLibraryRow(int row) override;
   void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
@@ -49,6 +50,7 @@ class RecordingView : public ui::MainView {
   std::string ChooseScriptFile(ui::FileDialogKind kind, const std::string& filterName,
                                const std::string& pattern,
                                const std::string& defaultExtension) override;
+  void ShowLargeView(const std::string& pngBytes) override;
   void ShowAboutWindow(const std::string& text) override;
   void CloseWindow() override;
 
@@ -58,6 +60,8 @@ class RecordingView : public ui::MainView {
   std::string Panel(int panel) const;
   std::string Picture() const;
   int PictureSets() const;
+  // The picture of the large view; empty before it has been opened ("large view" event).
+  std::string LargePicture() const;
   std::vector<std::string> LibraryRows() const;
   // The emulator box's found items, and the item selected last by SelectEmulatorItem (-1: none).
   std::vector<std::string> FoundEmulatorItems() const;
@@ -112,6 +116,8 @@ class RecordingView : public ui::MainView {
   bool modified_ = false;
   std::string picture_;
   int pictureSets_ = 0;
+  bool largeViewOpen_ = false;
+  std::string largePicture_;
   std::vector<std::string> rows_;
   std::vector<std::string> foundItems_;
   int selectedEmulatorItem_ = -1;

@@ -7,13 +7,18 @@
 //   window-driver output
 //   window-driver click-thumbnail X Y
 //   window-driver run
-//   window-driver rect thumbnail|window        (left top width height on the screen)
+//   window-driver rect thumbnail|window|large-view (left top width height on the screen)
 //   window-driver about SECONDS                (opens the about window and waits for it)
 //   window-driver close-about SECONDS          (presses its "确定")
 //   window-driver close SECONDS
 //   window-driver emulators COUNT SECONDS      (drops the emulator box down and waits until it
 //                                              holds COUNT items; its items are printed)
 //   window-driver close-emulators
+//   window-driver large-view SECONDS           (presses "查看大图" and waits for the view)
+//   window-driver drag-large X1 Y1 X2 Y2 [ctrl] [hold]  (a drag on the large view's picture,
+//                                              with Ctrl held when asked; the same point twice
+//                                              clicks; with hold the button stays down)
+//   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
 #include <windows.h>
 
 #include <cstdio>
@@ -24,6 +29,7 @@
 #include "text/command_line_win32.h"
 #include "window_text_win32.h"
 #include "ui/win32/about_window.h"
+#include "ui/win32/large_view.h"
 #include "ui/main_view.h"
 #include "ui/win32/main_window.h"
 
@@ -33,6 +39,7 @@ using lingqiao::ui::MainControlId;
 
 const wchar_t kTitle[] = L"\u58a8\u8334\u7075\u6865";  // 墨茴灵桥
 const wchar_t kAboutTitle[] = L"\u5173\u4e8e\u8f6f\u4ef6";  // 关于软件
+const wchar_t kLargeViewTitle[] = L"\u67e5\u770b\u5927\u56fe";  // 查看大图
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
@@ -150,7 +157,10 @@ int Act(const std::vector<std::wstring>& args) {
     return 0;
   }
   if (verb == L"rect") {
-    HWND which = args.size() > 1 && args[1] == L"window" ? main : Control(main, lingqiao::ui::kThumbnailId);
+    const std::wstring what = args.size() > 1 ? args[1] : L"";
+    HWND which = what == L"window"       ? main
+                 : what == L"large-view" ? WindowTitled(kLargeViewTitle)
+                                         : Control(main, lingqiao::ui::kThumbnailId);
     RECT r{};
     if (!which || !GetWindowRect(which, &r)) return Fail("no such control");
     Print(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
@@ -180,6 +190,34 @@ int Act(const std::vector<std::wstring>& args) {
     Print(items);
     return filled ? 0 : Fail("the emulator box did not get its items");
   }
+  if (verb == L"large-view") {
+    HWND button = Control(main, lingqiao::ui::kLargeViewId);
+    if (!button) return Fail("no large view button");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return WaitFor(number(1), [] { return WindowTitled(kLargeViewTitle) != nullptr; }) ? 0 : Fail("no large view");
+  }
+  if (verb == L"drag-large" || verb == L"release-large") {
+    HWND view = WindowTitled(kLargeViewTitle);
+    HWND picture = view ? GetDlgItem(view, lingqiao::ui::kLargeViewPictureId) : nullptr;
+    if (!picture) return Fail("the large view is not there");
+    const auto has = [&](const wchar_t* word) {
+      for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == word) return true;
+      }
+      return false;
+    };
+    const WPARAM keys = has(L"ctrl") ? MK_CONTROL : 0;
+    const LPARAM from = MAKELPARAM(static_cast<int>(number(1)), static_cast<int>(number(2)));
+    if (verb == L"release-large") {
+      PostMessageW(picture, WM_LBUTTONUP, keys, from);
+      return 0;
+    }
+    const LPARAM to = MAKELPARAM(static_cast<int>(number(3)), static_cast<int>(number(4)));
+    PostMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON | keys, from);
+    PostMessageW(picture, WM_MOUSEMOVE, MK_LBUTTON | keys, to);
+    if (!has(L"hold")) PostMessageW(picture, WM_LBUTTONUP, keys, to);
+    return 0;
+  }
   if (verb == L"about") {
     PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kAbout), 0);
     return WaitFor(number(1), [] { return WindowTitled(kAboutTitle) != nullptr; }) ? 0 : Fail("no about window");
@@ -200,7 +238,7 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|about|close-about|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|close ...");
 }
 
 }  // namespace

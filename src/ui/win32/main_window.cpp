@@ -220,6 +220,8 @@ LRESULT MainWindow::OnCreate() {
   CreateEditorPanel();
   CreateOutputPanel();
   EnumChildWindows(handle(), SetFontOf, reinterpret_cast<LPARAM>(font_));
+  // Before the controller's workers start, which show their captures in it too.
+  largeViewWindow_.Create(handle());
   ConnectEvents();
   controller_->OnMainWindowCreated();
   return 0;
@@ -229,7 +231,7 @@ LRESULT MainWindow::OnCommandMessage(WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (Reflect(WM_COMMAND, wp, lp, &result)) return result;
   const int id = LOWORD(wp);
-  if (lp == 0 && id >= kMenuCommandBase && id <= kMenuCommandBase + static_cast<int>(Command::kRefreshThumbnail)) {
+  if (lp == 0 && id >= kMenuCommandBase && id <= kMenuCommandBase + static_cast<int>(Command::kShowLargeView)) {
     Run(static_cast<Command>(id - kMenuCommandBase));
   }
   return 0;
@@ -333,14 +335,19 @@ void MainWindow::ConnectEvents() {
   const std::pair<Button*, Command> buttons[] = {
       {&reconnect_, Command::kReconnect}, {&save_, Command::kSaveScript},
       {&new_, Command::kNewScript},       {&open_, Command::kOpenScript},
-      {&run_, Command::kRunScript},       {&refresh_, Command::kRefreshThumbnail}};
+      {&run_, Command::kRunScript},       {&refresh_, Command::kRefreshThumbnail},
+      {&largeView_, Command::kShowLargeView}};
   for (const auto& [button, command] : buttons) {
     button->onClick = [this, command = command] { Run(command); };
   }
-  // 查看大图 has no action.
   thumbnail_.onMouseMove = [&c](int x, int y) { c.OnThumbnailMouseMove(x, y); };
   thumbnail_.onLeftButtonDown = [&c](int x, int y) { c.OnThumbnailButtonDown(x, y); };
   thumbnail_.onLeftButtonUp = [&c](int x, int y) { c.OnThumbnailButtonUp(x, y); };
+  largeViewWindow_.onMouseMove = [&c](int x, int y, PictureSize shown) { c.OnLargeViewMouseMove(x, y, shown); };
+  largeViewWindow_.onLeftButtonDown = [&c](int x, int y, PictureSize shown) { c.OnLargeViewButtonDown(x, y, shown); };
+  largeViewWindow_.onLeftButtonUp = [&c](int x, int y, PictureSize shown, bool ctrl) {
+    c.OnLargeViewButtonUp(x, y, shown, ctrl);
+  };
   commandTree_.onSelectionChanged = [&c] { c.OnCommandTreeSelectionChanged(); };
   commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
   scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };
@@ -386,6 +393,10 @@ void MainWindow::SetStatusText(int panel, const std::string& text) { status_.Set
 void MainWindow::SetThumbnailPicture(const std::string& pngBytes) {
   thumbnail_.SetPicture({reinterpret_cast<const unsigned char*>(pngBytes.data()), pngBytes.size()});
 }
+
+void MainWindow::SetLargeViewPicture(const std::string& pngBytes) { largeViewWindow_.SetPicture(pngBytes); }
+
+void MainWindow::ShowLargeView(const std::string& pngBytes) { largeViewWindow_.Open(pngBytes); }
 
 void MainWindow::AddLibraryRow(const std::string& text) { scriptList_.AddRow(text); }
 

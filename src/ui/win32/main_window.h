@@ -9,6 +9,7 @@
 
 #include "ui/win32/controls.h"
 #include "ui/main_view.h"
+#include "ui/win32/large_view.h"
 #include "ui/win32/picture_box.h"
 #include "ui/win32/window_base.h"
 
@@ -65,6 +66,7 @@ class MainWindow : public Window, public MainView {
   void AppendOutputText(const std::string& text) override;
   void SetStatusText(int panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
+  void SetLargeViewPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
   void RemoveLibraryRow(int row) override;
   void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
@@ -84,11 +86,14 @@ class MainWindow : public Window, public MainView {
   void SetScriptDialogFolder(const std::string& folder) override;
   std::string ChooseScriptFile(FileDialogKind kind, const std::string& filterName, const std::string& pattern,
                                const std::string& defaultExtension) override;
+  void ShowLargeView(const std::string& pngBytes) override;
   void ShowAboutWindow(const std::string& text) override;
   void CloseWindow() override;
 
   // The picture box, for looking at what it shows.
   const PictureBox& Thumbnail() const { return thumbnail_; }
+  // The large view, made hidden with the window.
+  const LargeView& LargeViewWindow() const { return largeViewWindow_; }
 
  private:
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -132,6 +137,7 @@ class MainWindow : public Window, public MainView {
   EditorBox editor_;
   LogBox output_, hint_;
   StatusBar status_;
+  LargeView largeViewWindow_;
 };
 
 }  // namespace lingqiao::ui

@@ -93,14 +93,11 @@ void PictureBox::SetPicture(std::span<const unsigned char> png) const {
 SIZE PictureBox::PictureSize() const { return size_; }
 
 LRESULT CALLBACK PictureBox::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* box = static_cast<PictureBox*>(ObjectFor(hwnd, msg, lp));
-  if (!box) return DefWindowProcW(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (!Guarded([&] { result = box->Handle(msg, wp, lp); })) result = 0;
-  return result;
+  return Dispatch<PictureBox>(hwnd, msg, wp, lp);
 }
 
 LRESULT PictureBox::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) mouseKeys_ = wp;
   switch (msg) {
     case kReplacePicture: Replace(reinterpret_cast<HBITMAP>(lp)); return 1;
     case WM_PAINT: Paint(); return 0;
@@ -120,6 +117,18 @@ void PictureBox::Replace(HBITMAP picture) {
   InvalidateRect(handle(), nullptr, TRUE);
 }
 
+void PictureBox::Mark(const RECT& rect) {
+  mark_ = rect;
+  marked_ = true;
+  InvalidateRect(handle(), nullptr, FALSE);
+}
+
+void PictureBox::ClearMark() {
+  if (!marked_) return;
+  marked_ = false;
+  InvalidateRect(handle(), nullptr, FALSE);
+}
+
 void PictureBox::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle(), &ps);
@@ -135,6 +144,12 @@ void PictureBox::Paint() {
     DeleteDC(source);
   } else {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  if (marked_) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT frame = {mark_.left, mark_.top, mark_.right + 1, mark_.bottom + 1};
+    FrameRect(dc, &frame, red);
+    DeleteObject(red);
   }
   EndPaint(handle(), &ps);
 }

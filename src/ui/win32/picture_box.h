@@ -24,6 +24,14 @@ class PictureBox : public Window {
   // The size of the picture shown, 0×0 with none. UI thread.
   SIZE PictureSize() const;
 
+  // Draws a frame over the picture along `rect` (client coordinates, both corners inside),
+  // the rectangle a drag is choosing; ClearMark takes it away. UI thread.
+  void Mark(const RECT& rect);
+  void ClearMark();
+
+  // Whether Ctrl was held at the last mouse message (its key flags). UI thread.
+  bool ControlHeld() const { return (mouseKeys_ & MK_CONTROL) != 0; }
+
   // The pointer in the box's client coordinates; while the left button is held the box keeps
   // the pointer, so a release beyond its edges still arrives (with coordinates beyond them).
   std::function<void(int x, int y)> onMouseMove;
@@ -31,6 +39,7 @@ class PictureBox : public Window {
   std::function<void(int x, int y)> onLeftButtonUp;
 
  private:
+  friend class Window;  // Dispatch calls Handle
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void Paint();
@@ -38,6 +47,9 @@ class PictureBox : public Window {
 
   HBITMAP picture_ = nullptr;
   SIZE size_ = {0, 0};
+  WPARAM mouseKeys_ = 0;
+  bool marked_ = false;
+  RECT mark_ = {};
 };
 
 }  // namespace lingqiao::ui

@@ -66,6 +66,17 @@ class Window {
   // For the window procedures of the program's own classes: the object of the window, tied to
   // it at WM_NCCREATE from the creation parameter that Create passes; nullptr before that.
   static Window* ObjectFor(HWND hwnd, UINT msg, LPARAM lp);
+  // The body of such a window procedure: the message goes to the Handle(msg, wp, lp) of the
+  // window's object of class T (which lets Window call it), an exception answering 0; before
+  // the object is tied, to DefWindowProc.
+  template <typename T>
+  static LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* object = static_cast<T*>(ObjectFor(hwnd, msg, lp));
+    if (!object) return DefWindowProcW(hwnd, msg, wp, lp);
+    LRESULT result = 0;
+    if (!Guarded([&] { result = object->Handle(msg, wp, lp); })) result = 0;
+    return result;
+  }
 
   // Reflected notifications; the default does nothing.
   virtual void OnCommand(WORD /*code*/) {}

@@ -1,0 +1,76 @@
+// The large view: coordinate picking at the device's own pixels, and templates cut from the
+// capture with a Ctrl-drag.
+#include <string>
+
+#include "device/file_system.h"
+#include "device/console_text.h"
+#include "ui/large_view.h"
+#include "ui/main_controller.h"
+#include "ui/main_controller_shared.h"
+
+namespace lingqiao::ui {
+namespace {
+
+std::string PointText(DevicePoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+}  // namespace
+
+void MainController::OnLargeViewClicked() {
+  const std::string picture = shared_->reporter.LastPicture();
+  // Without a picture the view would have no pixels to pick; the refresh gives one.
+  if (PngSize(picture).width == 0) {
+    ShowHint("还没有屏幕截图，请先点击“刷新”");
+    return;
+  }
+  shared_->view.ShowLargeView(picture);
+}
+
+void MainController::OnLargeViewMouseMove(int x, int y, PictureSize shown) {
+  const PictureSize picture = shared_->reporter.LastPictureSize();
+  if (picture.width == 0) return;
+  const DevicePoint p = LargeViewToDevice(x, y, shown, picture);
+  ShowHint("当前坐标 X：" + std::to_string(p.x) + " Y：" + std::to_string(p.y));
+}
+
+void MainController::OnLargeViewButtonDown(int x, int y, PictureSize /*shown*/) {
+  largePressX_ = x;
+  largePressY_ = y;
+}
+
+void MainController::OnLargeViewButtonUp(int x, int y, PictureSize shown, bool ctrl) {
+  const PictureSize picture = shared_->reporter.LastPictureSize();
+  if (picture.width == 0) return;
+  const DevicePoint from = LargeViewToDevice(largePressX_, largePressY_, shown, picture);
+  const DevicePoint to = LargeViewToDevice(x, y, shown, picture);
+  if (x == largePressX_ && y == largePressY_) {
+    InsertEditorText("屏幕点击(" + PointText(to) + ")\r\n");
+  } else if (ctrl) {
+    CutTemplate(from, to);
+  } else {
+    InsertEditorText("屏幕滑动(" + PointText(from) + "," + PointText(to) + ")\r\n");
+  }
+}
+
+void MainController::CutTemplate(DevicePoint from, DevicePoint to) {
+  std::string png, error;
+  if (!CutPicture(shared_->reporter.LastPicture(), RectBetween(from, to), png, error)) {
+    shared_->view.Notify("图片没有保存：" + error, "信息：");
+    return;
+  }
+  // Where 点击屏幕图片 looks first: beside the script; for a new one, the script folder.
+  std::string folder = FolderOf(currentScriptPath_);
+  if (folder.empty()) {
+    folder = ScriptFolder();
+  } else {
+    folder.pop_back();  // the separator
+  }
+  const std::string name = SaveNewPicture(folder, png);
+  if (name.empty()) {
+    shared_->view.Notify("图片没有保存：无法写入文件夹 " + folder, "信息：");
+    return;
+  }
+  InsertEditorText("点击屏幕图片(" + name + ")\r\n");
+  ShowHint("已保存图片：" + folder + PathSeparator() + name);
+}
+
+}  // namespace lingqiao::ui

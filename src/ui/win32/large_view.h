@@ -1,0 +1,51 @@
+// The large view "查看大图": a window of its own, owned by the main window, showing the last
+// capture at its own size (scaled down only as far as the work area needs) in a picture box,
+// and reporting the mouse with the size the picture is shown at. Closing it hides it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/thumbnail_points.h"
+#include "ui/win32/picture_box.h"
+#include "ui/win32/window_base.h"
+
+namespace lingqiao::ui {
+
+// The control id of the view's picture box.
+inline constexpr int kLargeViewPictureId = 1;
+
+class LargeView : public Window {
+ public:
+  // Makes the view, hidden, owned by `owner`. UI thread, once.
+  bool Create(HWND owner);
+  // Shows the picture of a PNG file and the view with it, in front. UI thread.
+  void Open(const std::string& png);
+  // Shows the picture while the view is open; nothing while it is hidden. Any thread.
+  void SetPicture(const std::string& png);
+  bool IsOpen() const { return IsWindowVisible(handle()) != FALSE; }
+  // The box the picture is shown in, and the size it shows it at (its client area).
+  const PictureBox& Picture() const { return box_; }
+  PictureSize Shown() const;
+
+  // The pointer in the box's client coordinates, as the thumbnail reports it; a release also
+  // says whether Ctrl was held.
+  std::function<void(int x, int y, PictureSize shown)> onMouseMove;
+  std::function<void(int x, int y, PictureSize shown)> onLeftButtonDown;
+  std::function<void(int x, int y, PictureSize shown, bool ctrl)> onLeftButtonUp;
+
+ private:
+  friend class Window;  // Dispatch calls Handle
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
+  // Sizes the window to the picture, within the work area of its screen.
+  void FitToPicture();
+
+  PictureBox box_;
+  POINT press_ = {};  // where the left button went down
+  bool pressed_ = false;
+};
+
+}  // namespace lingqiao::ui

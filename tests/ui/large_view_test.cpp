@@ -1,0 +1,220 @@
+// The large view: its size on the screen, coordinate picking at the device's own pixels, and
+// templates cut from the capture with a Ctrl-drag into files beside the script.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controller_fixture.h"
+#include "device/file_system.h"
+#include "device/script_files.h"
+#include "engine/png_image.h"
+#include "text/encoding.h"
+#include "ui/editor/sci_messages.h"
+#include "ui/large_view.h"
+
+namespace lingqiao::testing {
+namespace {
+
+using ui::PictureSize;
+
+// Every pixel of the test's screens different from its neighbours, so that a cut one pixel
+// off shows.
+std::vector<uint8_t> PixelAt(int x, int y) {
+  return {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 5 + 3), static_cast<uint8_t>(x ^ y), 255};
+}
+
+std::string ScreenPng(int width, int height) {
+  PngImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::vector<uint8_t> p = PixelAt(x, y);
+      image.rgba.insert(image.rgba.end(), p.begin(), p.end());
+    }
+  }
+  return EncodePng(image);
+}
+
+// The picture in a file is the screen's rectangle at (left, top) of that size.
+void ExpectCut(const std::string& path, int left, int top, int width, int height) {
+  PngImage image;
+  std::string error;
+  ASSERT_TRUE(ReadPngFile(path, image, error)) << error;
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::vector<uint8_t> want = PixelAt(left + x, top + y);
+      const std::vector<uint8_t> got(image.rgba.begin() + (y * width + x) * 4,
+                                     image.rgba.begin() + (y * width + x) * 4 + 4);
+      ASSERT_EQ(got, want) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+TEST(LargeViewSize, FullSizeWhereItFitsElseTheLargestOfTheSameShape) {
+  const struct {
+    PictureSize picture, area, shown;
+  } cases[] = {
+      {{720, 1280}, {1920, 1400}, {720, 1280}},
+      {{720, 1280}, {720, 1280}, {720, 1280}},
+      {{720, 1280}, {1280, 960}, {540, 960}},
+      {{1080, 1920}, {1600, 900}, {506, 900}},
+      {{1920, 1080}, {1000, 1000}, {1000, 562}},
+      {{1280, 720}, {640, 1000}, {640, 360}},
+      {{5000, 1}, {100, 100}, {100, 1}},
+      {{0, 0}, {100, 100}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const PictureSize shown = ui::FitLargeView(c.picture, c.area);
+    EXPECT_EQ(shown.width, c.shown.width) << c.picture.width << "x" << c.picture.height;
+    EXPECT_EQ(shown.height, c.shown.height) << c.picture.width << "x" << c.picture.height;
+  }
+}
+
+TEST(LargeViewPoints, ExactAtFullSizeCentredWhenScaledAndKeptOnTheScreen) {
+  const struct {
+    int x, y;
+    PictureSize shown, picture;
+    long long deviceX, deviceY;
+  } cases[] = {
+      {0, 0, {720, 1280}, {720, 1280}, 0, 0},
+      {123, 457, {720, 1280}, {720, 1280}, 123, 457},
+      {719, 1279, {720, 1280}, {720, 1280}, 719, 1279},
+      // Half the size: the second of the two pixels under a view pixel (its centre).
+      {123, 457, {360, 640}, {720, 1280}, 247, 915},
+      {359, 639, {360, 640}, {720, 1280}, 719, 1279},
+      // 1080×1920 shown at 506×900.
+      {0, 0, {506, 900}, {1080, 1920}, 1, 1},
+      {505, 899, {506, 900}, {1080, 1920}, 1078, 1918},
+      // A drag that ends beyond the view ends at the screen's edge.
+      {-30, 2000, {720, 1280}, {720, 1280}, 0, 1279},
+      {900, -1, {360, 640}, {720, 1280}, 719, 0},
+  };
+  for (const auto& c : cases) {
+    const ui::DevicePoint p = ui::LargeViewToDevice(c.x, c.y, c.shown, c.picture);
+    EXPECT_EQ(p.x, c.deviceX) << c.x << "," << c.y << " at " << c.shown.width;
+    EXPECT_EQ(p.y, c.deviceY) << c.x << "," << c.y << " at " << c.shown.width;
+  }
+}
+
+class LargeViewTest : public ControllerTest {
+ protected:
+  void ShowCapture(const std::string& png) {
+    device_.screen = png;
+    controller_->RefreshThumbnail();
+    ASSERT_EQ(view_.Picture(), png);
+  }
+  void Drag(int fromX, int fromY, int toX, int toY, PictureSize shown, bool ctrl) {
+    controller_->OnLargeViewButtonDown(fromX, fromY, shown);
+    controller_->OnLargeViewMouseMove(toX, toY, shown);
+    controller_->OnLargeViewButtonUp(toX, toY, shown, ctrl);
+  }
+  std::string InScripts(const std::string& name) const { return scriptFolder_ + PathSeparator() + name; }
+};
+
+TEST_F(LargeViewTest, WithoutACaptureTheButtonOnlyHints) {
+  controller_->OnCommand(ui::Command::kShowLargeView);
+  EXPECT_EQ(view_.Events(), (std::vector<std::string>{"hint 还没有屏幕截图，请先点击“刷新”"}));
+  // Nor does the mouse of a view shown earlier pick anything without a picture.
+  Drag(5, 5, 5, 5, {720, 1280}, false);
+  EXPECT_EQ(view_.EditorText(), "");
+}
+
+TEST_F(LargeViewTest, OpensWithTheLastCaptureAndShowsEachNewOne) {
+  ShowPicture(720, 1280);
+  const std::string first = view_.Picture();
+  controller_->OnCommand(ui::Command::kShowLargeView);
+  EXPECT_EQ(view_.Events().back(), "large view");
+  EXPECT_EQ(view_.LargePicture(), first);
+  ShowPicture(1080, 1920);
+  EXPECT_EQ(view_.LargePicture(), view_.Picture());
+  EXPECT_NE(view_.LargePicture(), first);
+}
+
+TEST_F(LargeViewTest, ClicksAndDragsWriteTheDevicesOwnPixels) {
+  ShowPicture(720, 1280);
+  const PictureSize full{720, 1280}, half{360, 640};
+  controller_->OnLargeViewMouseMove(123, 457, full);
+  EXPECT_EQ(view_.Panel(0), "软件提示：当前坐标 X：123 Y：457");
+  controller_->OnLargeViewMouseMove(123, 457, half);
+  EXPECT_EQ(view_.Panel(0), "软件提示：当前坐标 X：247 Y：915");
+  Drag(123, 457, 123, 457, full, false);
+  Drag(10, 21, 11, 1000, full, false);
+  Drag(123, 457, 123, 457, half, false);
+  Drag(700, 1270, 800, 1300, full, false);  // ends beyond the view
+  Drag(1, 2, 1, 2, full, true);             // Ctrl without a drag is a click
+  EXPECT_EQ(view_.EditorText(),
+            "屏幕点击(123,457)\r\n屏幕滑动(10,21,11,1000)\r\n屏幕点击(247,915)\r\n"
+            "屏幕滑动(700,1270,719,1279)\r\n屏幕点击(1,2)\r\n");
+  // As on the thumbnail: at the caret, the focus left where it is.
+  EXPECT_EQ(view_.Caret(), static_cast<intptr_t>(GbkToUtf8(view_.EditorText()).size()));
+  EXPECT_FALSE(view_.editorFocused);
+  // The thumbnail still scales by its own box.
+  controller_->OnThumbnailButtonDown(100, 200);
+  controller_->OnThumbnailButtonUp(100, 200);
+  EXPECT_EQ(view_.EditorText().substr(view_.EditorText().rfind("屏幕点击")), "屏幕点击(400,800)\r\n");
+}
+
+TEST_F(LargeViewTest, CtrlDragCutsTheRectangleIntoTheFirstFreeNumber) {
+  ShowCapture(ScreenPng(64, 48));
+  ASSERT_TRUE(WriteWholeFile(InScripts("图片1.png"), "kept"));
+  ASSERT_TRUE(WriteWholeFile(InScripts("图片3.png"), "kept too"));
+  const PictureSize full{64, 48};
+  // From the bottom right corner up to the top left: the same rectangle, both corners in it.
+  Drag(19, 12, 10, 5, full, true);
+  ExpectCut(InScripts("图片2.png"), 10, 5, 10, 8);
+  EXPECT_EQ(view_.Events().back(), "hint 已保存图片：" + InScripts("图片2.png"));
+  // Scaled to half: view pixels (2,3)-(4,4) are the device's (5,7)-(9,9).
+  Drag(2, 3, 4, 4, {32, 24}, true);
+  ExpectCut(InScripts("图片4.png"), 5, 7, 5, 3);
+  // A one-pixel-high strip along the screen's bottom edge, the drag ending beyond it.
+  Drag(60, 47, 70, 60, full, true);
+  ExpectCut(InScripts("图片5.png"), 60, 47, 4, 1);
+  EXPECT_EQ(ReadWholeFile(InScripts("图片1.png")), "kept");
+  EXPECT_EQ(ReadWholeFile(InScripts("图片3.png")), "kept too");
+  EXPECT_EQ(view_.EditorText(), "点击屏幕图片(图片2.png)\r\n点击屏幕图片(图片4.png)\r\n点击屏幕图片(图片5.png)\r\n");
+}
+
+TEST_F(LargeViewTest, ASavedScriptGetsItsPicturesBesideIt) {
+  ShowCapture(ScreenPng(40, 30));
+  const std::string folder = programFolder_ + PathSeparator() + "我的脚本";
+  std::filesystem::create_directory(FsPath(folder));
+  const std::string script = folder + PathSeparator() + "a.Wexil";
+  ASSERT_TRUE(WriteWholeFile(script, "延时(1)\r\n"));
+  view_.fileChoices = {script};
+  view_.answers = {ui::Answer::kNo};
+  controller_->OpenScript();
+  view_.editor.Message(sci::kGotoPos, view_.editor.Message(sci::kGetTextLength));
+  Drag(0, 0, 3, 2, {40, 30}, true);
+  ExpectCut(folder + PathSeparator() + "图片1.png", 0, 0, 4, 3);
+  EXPECT_FALSE(FileExists(InScripts("图片1.png")));
+  EXPECT_EQ(view_.EditorText(), "延时(1)\r\n点击屏幕图片(图片1.png)\r\n");
+}
+
+TEST_F(LargeViewTest, AFolderThatCannotBeWrittenToIsAMessageAndNothingIsInserted) {
+  ShowCapture(ScreenPng(40, 30));
+  // The script folder gone, a file in its place: no file can be made in it, whoever runs
+  // the test (a read-only folder does not stop the administrator).
+  std::filesystem::remove_all(FsPath(scriptFolder_));
+  ASSERT_TRUE(WriteWholeFile(scriptFolder_, "not a folder"));
+  view_.ClearEvents();
+  Drag(0, 0, 3, 2, {40, 30}, true);
+  EXPECT_EQ(view_.Events(),
+            (std::vector<std::string>{"hint 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：无法写入文件夹 " + scriptFolder_}));
+  EXPECT_EQ(view_.EditorText(), "");
+}
+
+TEST_F(LargeViewTest, ACaptureThatCannotBeReadIsAMessageAndNothingIsInserted) {
+  ShowPicture(720, 1280);  // a header without pixels
+  view_.ClearEvents();
+  Drag(0, 0, 3, 2, {720, 1280}, true);
+  EXPECT_EQ(view_.Events(),
+            (std::vector<std::string>{"hint 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：PNG 图片已损坏或不完整"}));
+  EXPECT_EQ(view_.EditorText(), "");
+  EXPECT_TRUE(FindFiles(scriptFolder_, "*.png", false).empty());
+}
+
+}  // namespace
+}  // namespace lingqiao::testing
