@@ -283,16 +283,6 @@ void MainWindowTest::TearDown() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
-void MainWindowTest::AwaitWorkers() const {
-  std::atomic<bool> done{false};
-  std::thread waiter([&] {
-    controller_->WaitForWorkers();
-    done = true;
-  });
-  while (!done) Pump(20);
-  waiter.join();
-}
-
 HWND MainWindowTest::Control(int id) const { return FindDescendant(Main(), id); }
 
 std::wstring MainWindowTest::EditorText() const { return TextOf(Control(kEditorId)); }

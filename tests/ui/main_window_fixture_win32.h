@@ -95,7 +95,7 @@ class MainWindowTest : public ::testing::Test {
   virtual bool StartupEnded(const std::wstring& log) const;
   // The controller's workers' end, awaited while this thread goes on handling their
   // synchronous writes to the window: a worker may still write (the thumbnail after a
-  // connection) when the text a test waited for has come, and a UI thread that only waited
+  // connection or a run) when the text a test waited for has come, and a UI thread that only waited
   // would never let it finish.
   void AwaitWorkers() const;
 
@@ -109,11 +109,6 @@ class MainWindowTest : public ::testing::Test {
   void SendCommand(Command command) const;
   // A click on a tab of a tab control, as the mouse gives it.
   void ClickTab(int tabsId, int page) const;
-  // The workers' end, awaited while this thread goes on handling their synchronous writes to
-  // the window: a worker may still write (the thumbnail after a connection or a run) when the
-  // text the test waited for has come, and a UI thread that only waited would never let it
-  // finish.
-  void AwaitWorkers() const;
 
   std::filesystem::path folder_;
   RecordingConsole* console_ = nullptr;  // the client's, which answers nothing until told
