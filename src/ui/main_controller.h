@@ -177,8 +177,8 @@ class MainController {
 
   std::shared_ptr<Shared> shared_;
   WindowHooks hooks_;
-  std::string currentScriptPath_;  // g_currentScriptPath: UI thread only
-  int pressX_ = 0;                 // g_pressX, g_pressY: UI thread only
+  std::string currentScriptPath_;  // the open script file; UI thread only
+  int pressX_ = 0;                 // where the thumbnail was pressed; UI thread only
   int pressY_ = 0;
   bool cleanedUp_ = false;
 };

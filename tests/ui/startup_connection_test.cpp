@@ -206,8 +206,7 @@ TEST(ProgramTest, EntryAndCleanupStepsComeInOrder) {
   RecordingView view;
   {
     ui::ProgramSteps programSteps{
-        [&] { steps.push_back(adb.expired() ? "skin module without adb" : "skin module"); },
-        [&] { steps.push_back("load skin"); },
+        [&] { steps.push_back(adb.expired() ? "load skin without adb" : "load skin"); },
         [&] { steps.push_back(adb.expired() ? "release skin" : "release skin before adb"); }};
     auto client = std::make_shared<AdbClient>(std::make_unique<RecordingConsole>(),
                                               std::make_shared<CountingClock>(false));
@@ -231,7 +230,7 @@ TEST(ProgramTest, EntryAndCleanupStepsComeInOrder) {
     program.ShutdownCleanup();  // once only
   }
   EXPECT_EQ(steps,
-            (Lines{"skin module", "load skin", "window and loop", "release skin"}));
+            (Lines{"load skin", "window and loop", "release skin"}));
 }
 
 }  // namespace
