@@ -41,7 +41,7 @@ class StartupTest : public ControllerTest {
 TEST_F(StartupTest, AdbThatCannotStartGivesTwoPairsAndTheLibraryOnce) {
   FillScriptFolder();
   device_.adbStarts = false;
-  controller_->StartupThread();
+  controller_->RunStartup();
   EXPECT_EQ(view_.OutputLines(),
             (Lines{"正在开启ADB服务", "ADB开启失败", "正在开启ADB服务", "ADB开启失败"}));
   EXPECT_EQ(Sorted(view_.LibraryRows()), (Lines{"a.Wexil", "b.wexil"}));
@@ -53,7 +53,7 @@ TEST_F(StartupTest, AdbThatCannotStartGivesTwoPairsAndTheLibraryOnce) {
 
 TEST_F(StartupTest, AdbStartsAndTheEmulatorAnswers) {
   device_.screen = PngOfSize(720, 1280);
-  controller_->StartupThread();
+  controller_->RunStartup();
   EXPECT_EQ(view_.OutputLines(), (Lines{"正在开启ADB服务", "开启ADB服务成功，开始连接", "连接成功！"}));
   EXPECT_EQ(view_.Picture(), device_.screen);
   EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:6555");
@@ -75,7 +75,7 @@ TEST_F(StartupTest, AMissingAdbIsLookedForOnPathAndNamed) {
   ASSERT_TRUE(SetEnvironmentValue("PATH", tools));
   const std::string beside = programFolder_ + sep + "Orvane" + sep + std::string(AdbProgramFileName());
   ui::MainController controller(view_, adb_, {programFolder_, beside, true}, {});
-  controller.StartupThread();
+  controller.RunStartup();
   SetEnvironmentValue("PATH", keptPath);
   EXPECT_EQ(view_.OutputLines(), (Lines{"未找到 " + beside + "，改用 PATH 中的 ADB：" + found, "正在开启ADB服务",
                                         "开启ADB服务成功，开始连接", "连接成功！"}));
@@ -192,11 +192,11 @@ TEST_F(StartupTest, ReportingRoutinesWriteWholeLinesAndPanels) {
   controller_->AppendOutput("a");
   controller_->AppendOutput("x");
   EXPECT_EQ(view_.OutputLines(), (Lines{"a", "x"}));
-  controller_->ShowHint("保存成功！");
+  controller_->ShowStatus("保存成功！");
   controller_->ShowRunState("代码运行完成");
   EXPECT_EQ(view_.Panel(0), "软件提示：保存成功！");
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
-  controller_->ShowHint("x");
+  controller_->ShowStatus("x");
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
 }
 

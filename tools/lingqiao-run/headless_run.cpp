@@ -39,7 +39,7 @@ class DeviceReporter : public Reporter {
   DeviceReporter(RunDisplay& display, int device) : display_(display), device_(device) {}
 
   void AppendOutput(const std::string& line) override { display_.OutputLine(device_, line); }
-  void ShowHint(const std::string& text) override { display_.Hint(device_, text); }
+  void ShowStatus(const std::string& text) override { display_.Status(device_, text); }
   void ShowRunState(const std::string& text) override { display_.RunState(device_, text); }
   void RefreshThumbnail(AdbClient& adb) override {
     std::string picture = adb.CaptureScreen(captureTimeoutMs_);
