@@ -38,7 +38,6 @@ class AdbClient {
   bool UseStartedServer(std::string_view adbPath);
   bool ConnectDevice();
   bool Connect(std::string& errorText);
-  bool Connect();
   // The current device's state as adb's server knows it: "device", "unauthorized" (the
   // device has not allowed this computer's key), "offline", or empty when adb gave no answer.
   std::string GetDeviceState();
@@ -101,6 +100,8 @@ class AdbClient {
   // Starts the interpreter again when it has ended, back in the folder StartServer left it
   // in; false when it is not running and cannot be started.
   bool EnsureConsole();
+  // Connect without the error text.
+  bool Connect();
   // Connect before a device command, then the connection handler.
   void ConnectForCommand();
   void NoteVersionClash(const std::string& output);
