@@ -1,12 +1,29 @@
 #include "ui/editor/key_bindings.h"
 
+#include <optional>
+
 namespace lingqiao::editor {
 namespace {
 
 using Move = EditorCore::Move;
 
-// A move, and the same move with Shift growing the selection. `ignored` always holds Alt: Alt
-// with a key reaches the window only together with Ctrl (AltGr), and moves as without it.
+// The keys that move the caret: the move, and the one with Ctrl where Ctrl makes a
+// difference (elsewhere Ctrl changes nothing).
+struct MoveKey {
+  int key;
+  Move move;
+  std::optional<Move> withCtrl;
+};
+
+constexpr MoveKey kMoveKeys[] = {
+    {keys::kLeft, Move::kCharLeft, Move::kWordLeft},   {keys::kRight, Move::kCharRight, Move::kWordRight},
+    {keys::kUp, Move::kLineUp, std::nullopt},          {keys::kDown, Move::kLineDown, std::nullopt},
+    {keys::kHome, Move::kHome, Move::kDocumentStart},  {keys::kEnd, Move::kLineEnd, Move::kDocumentEnd},
+    {keys::kPageUp, Move::kPageUp, std::nullopt},      {keys::kPageDown, Move::kPageDown, std::nullopt},
+};
+
+// A move, and the same move with Shift growing the selection. Alt is always ignored: with a
+// key it reaches the window only together with Ctrl (AltGr), and moves as without it.
 void AddMove(std::vector<KeyBinding>& table, int key, unsigned held, unsigned ignored, Move move) {
   table.push_back({key, held, ignored | kAlt, KeyAction::kMove, move, false});
   table.push_back({key, held | kShift, ignored | kAlt, KeyAction::kMove, move, true});
@@ -14,18 +31,14 @@ void AddMove(std::vector<KeyBinding>& table, int key, unsigned held, unsigned ig
 
 std::vector<KeyBinding> MakeTable() {
   std::vector<KeyBinding> table;
-  AddMove(table, keys::kLeft, kNoModifier, 0, Move::kCharLeft);
-  AddMove(table, keys::kLeft, kCtrl, 0, Move::kWordLeft);
-  AddMove(table, keys::kRight, kNoModifier, 0, Move::kCharRight);
-  AddMove(table, keys::kRight, kCtrl, 0, Move::kWordRight);
-  AddMove(table, keys::kUp, kNoModifier, kCtrl, Move::kLineUp);
-  AddMove(table, keys::kDown, kNoModifier, kCtrl, Move::kLineDown);
-  AddMove(table, keys::kHome, kNoModifier, 0, Move::kHome);
-  AddMove(table, keys::kHome, kCtrl, 0, Move::kDocumentStart);
-  AddMove(table, keys::kEnd, kNoModifier, 0, Move::kLineEnd);
-  AddMove(table, keys::kEnd, kCtrl, 0, Move::kDocumentEnd);
-  AddMove(table, keys::kPageUp, kNoModifier, kCtrl, Move::kPageUp);
-  AddMove(table, keys::kPageDown, kNoModifier, kCtrl, Move::kPageDown);
+  for (const MoveKey& k : kMoveKeys) {
+    if (k.withCtrl) {
+      AddMove(table, k.key, kNoModifier, 0, k.move);
+      AddMove(table, k.key, kCtrl, 0, *k.withCtrl);
+    } else {
+      AddMove(table, k.key, kNoModifier, kCtrl, k.move);
+    }
+  }
 
   const auto add = [&table](int key, unsigned held, unsigned ignored, KeyAction action) {
     table.push_back({key, held, ignored, action});
