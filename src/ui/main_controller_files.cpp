@@ -35,14 +35,14 @@ std::string BaseName(const std::string& path) {
 
 // The status after loading a file that was not stored as scripts are.
 std::string ConversionStatus(const DecodedScript& decoded, bool lineEndsChanged) {
-  std::string hint;
+  std::string status;
   if (decoded.convertedFromUtf8) {
-    hint = "UTF-8编码的脚本已转为GBK，保存时写GBK";
+    status = "UTF-8编码的脚本已转为GBK，保存时写GBK";
   } else if (decoded.hadByteOrderMark) {
-    hint = "已去掉UTF-8字节顺序标记";
+    status = "已去掉UTF-8字节顺序标记";
   }
-  if (lineEndsChanged) hint += std::string(hint.empty() ? "" : "；") + "换行已统一为CR LF";
-  return hint;
+  if (lineEndsChanged) status += std::string(status.empty() ? "" : "；") + "换行已统一为CR LF";
+  return status;
 }
 
 }  // namespace
@@ -154,8 +154,8 @@ void MainController::LoadScriptFile(const std::string& path) {
   } else {
     ShowFileState();
   }
-  const std::string hint = ConversionStatus(decoded, lineEndsChanged);
-  if (!hint.empty()) ShowStatus(hint);
+  const std::string status = ConversionStatus(decoded, lineEndsChanged);
+  if (!status.empty()) ShowStatus(status);
 }
 
 bool MainController::SaveScript() {
