@@ -32,7 +32,6 @@ std::vector<std::string> RecordingReporter::TextsOf(Kind kind) const {
 
 std::vector<std::string> RecordingReporter::OutputLines() const { return TextsOf(Kind::kOutput); }
 std::vector<std::string> RecordingReporter::RunStates() const { return TextsOf(Kind::kRunState); }
-std::vector<std::string> RecordingReporter::Statuses() const { return TextsOf(Kind::kStatus); }
 int RecordingReporter::ThumbnailRefreshes() const {
   return static_cast<int>(TextsOf(Kind::kThumbnail).size());
 }

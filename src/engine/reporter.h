@@ -47,7 +47,6 @@ class RecordingReporter : public Reporter {
   std::vector<Event> Events() const;
   std::vector<std::string> OutputLines() const;
   std::vector<std::string> RunStates() const;
-  std::vector<std::string> Statuses() const;
   int ThumbnailRefreshes() const;
 
  private:
