@@ -230,20 +230,9 @@ std::string AdbClient::GetDeviceState() {
   return {};
 }
 
-bool AdbClient::SetAdbDirectory(std::string_view folder) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  settings_.adbPath = std::string(folder);
-  return SetCurrentFolder(settings_.adbPath);
-}
-
 std::string AdbClient::GetAdbFileName() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return settings_.adbFileName;
-}
-
-void AdbClient::SetAdbFileName(std::string_view name) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  settings_.adbFileName = std::string(name);
 }
 
 std::string AdbClient::GetAdbPath() const {
@@ -259,26 +248,6 @@ void AdbClient::SetDeviceAddress(std::string_view address) {
 std::string AdbClient::GetDeviceAddress() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return settings_.deviceAddress;
-}
-
-void AdbClient::SetNodaemonFlag(int flag) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  settings_.nodaemonFlag = flag;
-}
-
-std::string AdbClient::StartServerNoDaemon() {
-  std::string line;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (settings_.nodaemonFlag != 1) return {};
-    line = settings_.adbName + " nodaemon server";
-  }
-  // Runs until that server is stopped from outside; the client stays usable meanwhile.
-  return RunCommandOnce(line);
-}
-
-bool AdbClient::SetServerPort(std::string_view port) {
-  return SetEnvironmentValue("ANDROID_ADB_SERVER_PORT", std::string(port));
 }
 
 std::string AdbClient::PullFolder() const {

@@ -38,18 +38,13 @@ class AdbClient {
   bool UseStartedServer(std::string_view adbPath);
   bool ConnectDevice();
   bool Connect(std::string& errorText);
-  bool Connect();
   // The current device's state as adb's server knows it: "device", "unauthorized" (the
   // device has not allowed this computer's key), "offline", or empty when adb gave no answer.
   std::string GetDeviceState();
-  bool SetAdbDirectory(std::string_view folder);
   std::string GetAdbFileName() const;
-  void SetAdbFileName(std::string_view name);
   std::string GetAdbPath() const;
   void SetDeviceAddress(std::string_view address);
   std::string GetDeviceAddress() const;
-  std::string StartServerNoDaemon();
-  bool SetServerPort(std::string_view port);
   std::string RunAdbCommand(std::string_view commandLine, std::optional<int> pauseMs = std::nullopt,
                             std::string* output = nullptr);
   // How many command lines so far the interpreter could not take as written (longer than it
@@ -72,25 +67,15 @@ class AdbClient {
   void KeyEvent(int keyCode);
   void InputText(std::string_view text);
   void InputTextByAdbKeyboard(std::string_view text);
-  void RemountSystem();
   bool InstallApk(std::string_view path, std::string& errorText);
   bool ClearAppData(std::string_view package);
   bool UninstallApp(std::string_view package);
-  bool PullFile(std::string_view remotePath, std::string_view localPath);
   bool StartActivity(std::string_view package, std::string_view activity);
-  std::string ListPackages();
-  std::string GetProp(std::string_view name);
-  std::string SetProp(std::string_view name, std::string_view value);
-  std::string ListProcesses();
 
   // Screen.
   std::string CaptureScreen(std::optional<int> timeoutMs = std::nullopt);
   std::string DumpUi(std::optional<int> timeoutMs = std::nullopt);
   bool TapText(std::string_view text);
-  bool GetScreenSize(std::string& width, std::string& height);
-
-  // Device list.
-  bool ListDevices(std::vector<std::string>& devices, std::string& errorText);
 
   // How often this client has started its interpreter again after it had ended.
   int ConsoleRestarts() const;
@@ -98,8 +83,6 @@ class AdbClient {
   // and removed with the client; empty before. Does not wait for an operation under way, so
   // that a program ending without its client can still remove the folder.
   std::string PullFolder() const;
-  // 1 makes StartServerNoDaemon act; nothing in the system sets it.
-  void SetNodaemonFlag(int flag);
   Clock& GetClock() { return *clock_; }
 
  private:
@@ -107,7 +90,6 @@ class AdbClient {
     std::string adbPath;
     std::string adbFileName;
     std::string adbName;
-    int nodaemonFlag = 0;
     std::string deviceAddress;
   };
 
@@ -118,6 +100,8 @@ class AdbClient {
   // Starts the interpreter again when it has ended, back in the folder StartServer left it
   // in; false when it is not running and cannot be started.
   bool EnsureConsole();
+  // Connect without the error text.
+  bool Connect();
   // Connect before a device command, then the connection handler.
   void ConnectForCommand();
   void NoteVersionClash(const std::string& output);

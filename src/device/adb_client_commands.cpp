@@ -51,12 +51,6 @@ void AdbClient::InputTextByAdbKeyboard(std::string_view text) {
                 QuoteForInterpreter("'" + EscapeInsideSingleQuotes(text) + "'"));
 }
 
-void AdbClient::RemountSystem() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  RunAdbCommand(DeviceHead(settings_.adbFileName) + " shell " +
-                "su -c  'mount -o remount,rw -t yaffs2 /dev/block/mtdblock3 /system' ");
-}
-
 bool AdbClient::InstallApk(std::string_view path, std::string& errorText) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   // The path is the PC's: adb pushes the file and quotes the device's copy itself.
@@ -81,47 +75,12 @@ bool AdbClient::UninstallApp(std::string_view package) {
                   "Success");
 }
 
-bool AdbClient::PullFile(std::string_view remotePath, std::string_view localPath) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // Both paths go to adb itself (the device's through its file service, not a shell).
-  return Contains(RunAdbCommand(DeviceHead(settings_.adbFileName) + " pull " +
-                                QuoteForInterpreter(remotePath) + " " +
-                                QuoteForInterpreter(localPath)),
-                  "bytes");
-}
-
 bool AdbClient::StartActivity(std::string_view package, std::string_view activity) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string component = std::string(package) + "/" + std::string(activity);
   const std::string out = RunAdbCommand(DeviceHead("adb") + " shell am start -n " +
                                         QuoteDeviceWord(component));
   return Contains(RemoveLine(out, 1), "Starting");
-}
-
-std::string AdbClient::ListPackages() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  std::string text =
-      TrimConsoleLines(RunAdbCommand(DeviceHead(settings_.adbName) + " shell pm list packages"));
-  const std::string word = "package:";
-  for (size_t pos; (pos = text.find(word)) != std::string::npos;) text.erase(pos, word.size());
-  return text;
-}
-
-std::string AdbClient::GetProp(std::string_view name) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TrimConsoleLines(RunAdbCommand(DeviceHead("adb") + " shell getprop " +
-                                        QuoteDeviceWord(name)));
-}
-
-std::string AdbClient::SetProp(std::string_view name, std::string_view value) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TrimConsoleLines(RunAdbCommand(DeviceHead("adb") + " shell setprop " +
-                                        QuoteDeviceWord(name) + " " + QuoteDeviceWord(value)));
-}
-
-std::string AdbClient::ListProcesses() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return TrimConsoleLines(RunAdbCommand(DeviceHead("adb") + " shell ps"));
 }
 
 }  // namespace lingqiao

@@ -6,9 +6,7 @@
 
 #include "device/adb_output.h"
 #include "device/file_system.h"
-#include "device/console_command.h"
 #include "device/quoting.h"
-#include "text/regex_object.h"
 #include "text/text_helpers.h"
 
 namespace lingqiao {
@@ -102,30 +100,6 @@ bool AdbClient::TapText(std::string_view text) {
   TapPoint p{};
   if (!FindTextCentre(DumpUi(), text, p)) return false;
   Tap(std::to_string(p.x), std::to_string(p.y));
-  return true;
-}
-
-bool AdbClient::GetScreenSize(std::string& width, std::string& height) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return ParseScreenSize(RunAdbCommand(DeviceHead(settings_.adbName) + " shell wm size"), width,
-                         height);
-}
-
-bool AdbClient::ListDevices(std::vector<std::string>& devices, std::string& errorText) {
-  std::string program;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    program = settings_.adbFileName;
-  }
-  // A fresh interpreter of its own, in the program's current folder, not the console's.
-  const std::string output = RunCommandOnce(program + " devices");
-  if (output.find("127.0.0.1") == std::string::npos) {
-    errorText = output;
-    return false;
-  }
-  RegexObject regex;
-  regex.Execute("127.0.0.1:(.*?)device", output);
-  for (int i = 1; i <= regex.MatchCount(); ++i) devices.push_back("127.0.0.1:" + regex.SubMatchText(i, 1));
   return true;
 }
 

@@ -55,18 +55,6 @@ bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& 
   return true;
 }
 
-bool ParseScreenSize(std::string_view output, std::string& width, std::string& height) {
-  const std::string rest = RemoveLine(output, 1);
-  constexpr std::string_view kLabel = "Physical size:";
-  if (rest.find(kLabel) == std::string::npos || rest.size() < kLabel.size()) return false;
-  // Counted from the start of the text, not from where the label stands.
-  const auto pieces = SplitText(rest.substr(kLabel.size()), "x");
-  if (pieces.size() < 2) return false;
-  width = pieces[0];
-  height = pieces[1];
-  return true;
-}
-
 std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
   std::vector<AdbDeviceEntry> devices;
   while (!output.empty()) {

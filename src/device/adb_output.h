@@ -31,11 +31,6 @@ TapPoint CentreOfBounds(int left, int top, int right, int bottom);
 // bounds. False when no node has that text or its bounds are not "[l,t][r,b]".
 bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& point);
 
-// The answer of "wm size" after the console's echo line: width and height as they stand after
-// "Physical size:" (the width keeps its leading blank). False when the label is missing or the
-// rest does not split into two pieces at "x".
-bool ParseScreenSize(std::string_view output, std::string& width, std::string& height);
-
 // One device of adb's device list.
 struct AdbDeviceEntry {
   std::string serial;  // "127.0.0.1:16384", "emulator-5554", a USB serial

@@ -27,8 +27,6 @@ bool DeleteFileAt(const std::string& path);
 std::string MakeUniqueFolder(const std::string& parent, std::string_view prefix);
 // Removes a folder and the files directly inside it.
 void RemoveFolder(const std::string& folder);
-// Makes the folder the program's current folder.
-bool SetCurrentFolder(const std::string& folder);
 // Sets a variable of the program's environment.
 bool SetEnvironmentValue(const std::string& name, const std::string& value);
 

@@ -91,8 +91,6 @@ void RemoveFolder(const std::string& folder) {
   rmdir(native.c_str());
 }
 
-bool SetCurrentFolder(const std::string& folder) { return chdir(Native(folder).c_str()) == 0; }
-
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return setenv(name.c_str(), Native(value).c_str(), 1) == 0;
 }

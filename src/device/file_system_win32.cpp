@@ -97,10 +97,6 @@ void RemoveFolder(const std::string& folder) {
   RemoveDirectoryW(base.c_str());
 }
 
-bool SetCurrentFolder(const std::string& folder) {
-  return SetCurrentDirectoryW(Wide(folder).c_str()) != 0;
-}
-
 bool SetEnvironmentValue(const std::string& name, const std::string& value) {
   return SetEnvironmentVariableW(Wide(name).c_str(), Wide(value).c_str()) != 0;
 }

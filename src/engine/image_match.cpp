@@ -131,7 +131,8 @@ double SpreadTerm(int64_t n, int64_t a, int64_t b, int64_t c) {
   return static_cast<double>(n) * static_cast<double>(a) - static_cast<double>(b) * static_cast<double>(c);
 }
 
-// Zero-mean NCC from the sums: (n*cross - sumT*sumW) / sqrt((n*sqT - sumT^2) (n*sqW - sumW^2)).
+// Zero-mean NCC from the sums: (n*w.cross - t.sum*w.sum) /
+// sqrt((n*t.squares - t.sum^2) (n*w.squares - w.sum^2)), with n = t.n.
 double ScoreOf(const PictureTerms& t, const WindowTerms& w) {
   const bool flatPicture = IsFlat(t.n, t.sum, t.squares);
   const bool flatWindow = IsFlat(t.n, w.sum, w.squares);

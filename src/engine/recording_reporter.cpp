@@ -4,7 +4,7 @@
 namespace lingqiao {
 
 void RecordingReporter::AppendOutput(const std::string& line) { Add(Kind::kOutput, line); }
-void RecordingReporter::ShowHint(const std::string& text) { Add(Kind::kHint, text); }
+void RecordingReporter::ShowStatus(const std::string& text) { Add(Kind::kStatus, text); }
 void RecordingReporter::ShowRunState(const std::string& text) { Add(Kind::kRunState, text); }
 
 void RecordingReporter::RefreshThumbnail(AdbClient& adb) {
@@ -32,7 +32,6 @@ std::vector<std::string> RecordingReporter::TextsOf(Kind kind) const {
 
 std::vector<std::string> RecordingReporter::OutputLines() const { return TextsOf(Kind::kOutput); }
 std::vector<std::string> RecordingReporter::RunStates() const { return TextsOf(Kind::kRunState); }
-std::vector<std::string> RecordingReporter::Hints() const { return TextsOf(Kind::kHint); }
 int RecordingReporter::ThumbnailRefreshes() const {
   return static_cast<int>(TextsOf(Kind::kThumbnail).size());
 }

@@ -1,4 +1,4 @@
-// How the engine tells the user what happens: the output log, the hint panel, the run-state
+// How the engine tells the user what happens: the output log, the status panel, the run-state
 // panel and the screen thumbnail. The main window shows them in its controls, lingqiao-run on
 // a terminal, the tests keep them. Texts are GBK and come without the panels' prefixes.
 // Worker threads call these; each call is one complete line or panel write.
@@ -17,8 +17,8 @@ class Reporter {
   virtual ~Reporter() = default;
   // One line added at the end of the output log.
   virtual void AppendOutput(const std::string& line) = 0;
-  // The hint panel (shown after "软件提示：").
-  virtual void ShowHint(const std::string& text) = 0;
+  // The status panel (shown after "软件提示："): what the program last did.
+  virtual void ShowStatus(const std::string& text) = 0;
   // The run-state panel (shown after "运行状态：").
   virtual void ShowRunState(const std::string& text) = 0;
   // Captures the screen with the client's CaptureScreen and shows or keeps the bytes; empty
@@ -29,7 +29,7 @@ class Reporter {
 // Keeps every report in the order it came, for tests.
 class RecordingReporter : public Reporter {
  public:
-  enum class Kind { kOutput, kHint, kRunState, kThumbnail };
+  enum class Kind { kOutput, kStatus, kRunState, kThumbnail };
   struct Event {
     Kind kind;
     std::string text;  // for kThumbnail: the captured bytes
@@ -40,14 +40,13 @@ class RecordingReporter : public Reporter {
   explicit RecordingReporter(bool capture = true) : capture_(capture) {}
 
   void AppendOutput(const std::string& line) override;
-  void ShowHint(const std::string& text) override;
+  void ShowStatus(const std::string& text) override;
   void ShowRunState(const std::string& text) override;
   void RefreshThumbnail(AdbClient& adb) override;
 
   std::vector<Event> Events() const;
   std::vector<std::string> OutputLines() const;
   std::vector<std::string> RunStates() const;
-  std::vector<std::string> Hints() const;
   int ThumbnailRefreshes() const;
 
  private:

@@ -129,7 +129,7 @@ class KeepingReporter : public Reporter {
     kept_.push_back(line);
     inner_.AppendOutput(line);
   }
-  void ShowHint(const std::string& text) override { inner_.ShowHint(text); }
+  void ShowStatus(const std::string& text) override { inner_.ShowStatus(text); }
   void ShowRunState(const std::string& text) override { inner_.ShowRunState(text); }
   void RefreshThumbnail(AdbClient& adb) override { inner_.RefreshThumbnail(adb); }
 
@@ -295,7 +295,7 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
     });
     reporter.AppendOutput("连接成功！");
     reporter.RefreshThumbnail(adb);
-    reporter.ShowHint("连接成功：" + adb.GetDeviceAddress());
+    reporter.ShowStatus("连接成功：" + adb.GetDeviceAddress());
     return true;
   }
   reporter.AppendOutput("连接模拟器端口：" + adb.GetDeviceAddress() + " 失败");

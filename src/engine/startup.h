@@ -131,7 +131,7 @@ bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait);
 
 // Sets the address, connects (the client makes its own repeated attempts), waits while the
 // emulator is offline or starting, and reports "连接成功！", the thumbnail and "连接成功：" +
-// address as the hint; or "连接模拟器端口：" + address + " 失败". A connection that drops later
+// address as the status; or "连接模拟器端口：" + address + " 失败". A connection that drops later
 // and is made again by a device command waits the same way.
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address,
                        const ReadyWait& wait = DefaultReadyWait());

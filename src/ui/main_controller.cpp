@@ -17,30 +17,30 @@ namespace lingqiao::ui {
 
 void ViewReporter::AppendOutput(const std::string& line) { view_.AppendOutputText(line + "\r\n"); }
 
-// The hint's lock is never held across a write to the window: the UI thread writes hints too.
-void ViewReporter::ShowHint(const std::string& text) {
+// The status's lock is never held across a write to the window: the UI thread writes it too.
+void ViewReporter::ShowStatus(const std::string& text) {
   {
-    std::lock_guard<std::mutex> lock(hintMutex_);
-    lastHint_ = text;
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    lastStatus_ = text;
   }
   view_.SetStatusText(0, "软件提示：" + text);
 }
 
-void ViewReporter::ShowBusyHint(const std::string& text) {
+void ViewReporter::ShowBusyStatus(const std::string& text) {
   {
-    std::lock_guard<std::mutex> lock(hintMutex_);
-    if (lastHint_ != text) hintBeforeBusy_ = lastHint_;
-    lastHint_ = text;
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (lastStatus_ != text) statusBeforeBusy_ = lastStatus_;
+    lastStatus_ = text;
   }
   view_.SetStatusText(0, "软件提示：" + text);
 }
 
-void ViewReporter::EndBusyHint(const std::string& text) {
+void ViewReporter::EndBusyStatus(const std::string& text) {
   std::string restored;
   {
-    std::lock_guard<std::mutex> lock(hintMutex_);
-    if (lastHint_ != text) return;
-    lastHint_ = restored = hintBeforeBusy_;
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (lastStatus_ != text) return;
+    lastStatus_ = restored = statusBeforeBusy_;
   }
   view_.SetStatusText(0, "软件提示：" + restored);
 }
@@ -81,8 +81,8 @@ MainController::~MainController() { EndLibraryWatch(); }
 
 namespace {
 
-// The hint while a run goes and the run button is pressed again; it goes with the run.
-const std::string kRunningHint = "脚本正在运行";
+// The status while a run goes and the run button is pressed again; it goes with the run.
+const std::string kRunningStatus = "脚本正在运行";
 
 // Clears a busy flag when the work it marks ends, however it ends.
 class BusyFlag {
@@ -139,7 +139,7 @@ void MainController::OnMainWindowCreated() {
   if (hooks_.applySkin) hooks_.applySkin();
   ConfigureEditor();
   if (shared_->adb) {
-    StartWorker([adb = shared_->adb](Shared& shared) { RunStartup(shared, *adb); });
+    StartWorker([adb = shared_->adb](Shared& shared) { StartupSteps(shared, *adb); });
   }
   StartLibraryWatch();
   if (hooks_.startUpdateCheck) hooks_.startUpdateCheck();
@@ -192,7 +192,7 @@ void MainController::OnCommand(Command command) {
 // --- Start-up and connection ---
 
 // Connects under the device lock (held by the caller) and keeps the outcome for the runs: a
-// failed connection also shows in the hint panel, so that no earlier success stays there.
+// failed connection also shows in the status panel, so that no earlier success stays there.
 void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& address) {
   // 停止 ends a wait for a starting emulator: the wait of this connection, and that of a
   // connection made again during a run, as it ends the run.
@@ -207,10 +207,10 @@ void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& 
     BusyFlag busy(shared.connecting);
     shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address, wait);
   }
-  if (!shared.connected) shared.reporter.ShowHint("连接失败：" + adb.GetDeviceAddress());
+  if (!shared.connected) shared.reporter.ShowStatus("连接失败：" + adb.GetDeviceAddress());
 }
 
-void MainController::RunStartup(Shared& shared, AdbClient& adb) {
+void MainController::StartupSteps(Shared& shared, AdbClient& adb) {
   FollowScriptFolder(shared);
   std::lock_guard<std::mutex> lock(shared.deviceMutex);
   const std::string adbPath =
@@ -296,8 +296,8 @@ void MainController::OnEmulatorListDropDown() {
   if (!started) shared_->searching = false;
 }
 
-void MainController::StartupThread() {
-  if (shared_->adb) RunStartup(*shared_, *shared_->adb);
+void MainController::RunStartup() {
+  if (shared_->adb) StartupSteps(*shared_, *shared_->adb);
 }
 
 void MainController::ConnectToEmulator(const std::string& address) {
@@ -376,7 +376,7 @@ void MainController::RefreshThumbnail() {
 // --- Reporting ---
 
 void MainController::AppendOutput(const std::string& line) { shared_->reporter.AppendOutput(line); }
-void MainController::ShowHint(const std::string& text) { shared_->reporter.ShowHint(text); }
+void MainController::ShowStatus(const std::string& text) { shared_->reporter.ShowStatus(text); }
 void MainController::ShowRunState(const std::string& text) {
   shared_->reporter.ShowRunState(text);
 }
@@ -386,7 +386,7 @@ void MainController::ShowRunState(const std::string& text) {
 void MainController::RunScriptCommand() {
   if (!shared_->adb) return;
   if (shared_->running.exchange(true)) {
-    shared_->reporter.ShowBusyHint(kRunningHint);
+    shared_->reporter.ShowBusyStatus(kRunningStatus);
     return;
   }
   shared_->stop = false;
@@ -416,8 +416,8 @@ void MainController::RunScriptCommand() {
       // A stopped run ends at once, without the capture's wait.
       if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
     }
-    // Once a new run may start, the hint that one was going goes.
-    shared.reporter.EndBusyHint(kRunningHint);
+    // Once a new run may start, the status that one was going goes.
+    shared.reporter.EndBusyStatus(kRunningStatus);
   });
   if (!started) shared_->running = false;
 }

@@ -58,7 +58,7 @@ class MainController {
   MainController& operator=(const MainController&) = delete;
 
   // --- Start and end ---
-  // The creation handler: skin, ConfigureEditor, StartupThread (worker), the update check,
+  // The creation handler: skin, ConfigureEditor, the start-up (on a worker), the update check,
   // the script dialog's folder.
   void OnMainWindowCreated();
   // The close request of the window: asks to save an unsaved, non-empty script first; calls
@@ -72,8 +72,9 @@ class MainController {
   void OnCommand(Command command);
 
   // --- Start-up and connection ---
-  // The start-up thread's body, on the calling thread: the library list, then the adb steps.
-  void StartupThread();
+  // The start-up on the calling thread: the library list, then the adb steps. The creation
+  // handler runs the same steps on a worker.
+  void RunStartup();
   // On the calling thread: sets the address, connects, reports.
   void ConnectToEmulator(const std::string& address);
   // The reconnect button: maps the chosen emulator to its address and connects on a worker;
@@ -103,7 +104,7 @@ class MainController {
 
   // --- Reporting routines (any thread) ---
   void AppendOutput(const std::string& line);
-  void ShowHint(const std::string& text);
+  void ShowStatus(const std::string& text);
   void ShowRunState(const std::string& text);
 
   // --- Script files ---
@@ -139,10 +140,10 @@ class MainController {
   void ShowCallFormatForCaretLine();
   void OnCommandTreeSelectionChanged();
   void OnCommandTreeDoubleClicked();
-  void ShowHintText(const std::string& text);
+  void ShowHint(const std::string& text);
 
   // --- Run ---
-  // START line and a run on a worker; while a run is going, only the hint "脚本正在运行",
+  // START line and a run on a worker; while a run is going, only the status "脚本正在运行",
   // which the run's end takes away again. Without a connected emulator the run fails at its
   // first line. The run-state panel ends with how the run ended.
   void RunScriptCommand();
@@ -166,7 +167,8 @@ class MainController {
  private:
   // Starts a detached worker over the shared state; false when no thread could be had.
   bool StartWorker(std::function<void(Shared&)> body);
-  static void RunStartup(Shared& shared, AdbClient& adb);
+  // The start-up's steps: the library list, then the adb steps and the connection.
+  static void StartupSteps(Shared& shared, AdbClient& adb);
   // Brings the library list in step with the script folder's files (any worker thread).
   static void FollowScriptFolder(Shared& shared);
   // Ends the library's watch and waits for its worker.
@@ -196,8 +198,8 @@ class MainController {
 
   std::shared_ptr<Shared> shared_;
   WindowHooks hooks_;
-  std::string currentScriptPath_;  // g_currentScriptPath: UI thread only
-  int pressX_ = 0;                 // g_pressX, g_pressY: UI thread only
+  std::string currentScriptPath_;  // the open script file; UI thread only
+  int pressX_ = 0;                 // where the thumbnail was pressed; UI thread only
   int pressY_ = 0;
   int largePressX_ = 0;            // the large view's press: UI thread only
   int largePressY_ = 0;

@@ -119,7 +119,7 @@ void MainController::ConfigureEditor() {
   }
 }
 
-void MainController::ShowHintText(const std::string& text) { shared_->view.SetHintText(text); }
+void MainController::ShowHint(const std::string& text) { shared_->view.SetHintText(text); }
 
 void MainController::ShowCallFormatForCaretLine() {
   MainView& view = shared_->view;
@@ -132,7 +132,7 @@ void MainController::ShowCallFormatForCaretLine() {
                     reinterpret_cast<intptr_t>(bytes.data()));
   }
   bytes.resize(static_cast<size_t>(length > 0 ? length : 0));
-  ShowHintText(CallFormatOf(Utf8ToAnsi(bytes)));
+  ShowHint(CallFormatOf(Utf8ToAnsi(bytes)));
 }
 
 void MainController::OnCommandTreeSelectionChanged() {
@@ -140,7 +140,7 @@ void MainController::OnCommandTreeSelectionChanged() {
   // Only the commands, the children of the top item, have a call format.
   if (item < 1) return;
   const std::string name = TreeItemText(item);
-  if (!name.empty()) ShowHintText(CallFormatOf(name + "()"));
+  if (!name.empty()) ShowHint(CallFormatOf(name + "()"));
 }
 
 void MainController::OnCommandTreeDoubleClicked() {
@@ -166,7 +166,7 @@ std::string MainController::DevicePointText(int x, int y) const {
 
 void MainController::OnThumbnailMouseMove(int x, int y) {
   const DevicePoint p = ThumbnailToDevice(x, y, shared_->reporter.LastPictureSize());
-  ShowHint("当前坐标 X：" + Decimal(p.x) + " Y：" + Decimal(p.y));
+  ShowStatus("当前坐标 X：" + Decimal(p.x) + " Y：" + Decimal(p.y));
 }
 
 void MainController::OnThumbnailButtonDown(int x, int y) {

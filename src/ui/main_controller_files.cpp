@@ -33,16 +33,16 @@ std::string BaseName(const std::string& path) {
   return path.substr(start);
 }
 
-// The hint after loading a file that was not stored as scripts are.
-std::string ConversionHint(const DecodedScript& decoded, bool lineEndsChanged) {
-  std::string hint;
+// The status after loading a file that was not stored as scripts are.
+std::string ConversionStatus(const DecodedScript& decoded, bool lineEndsChanged) {
+  std::string status;
   if (decoded.convertedFromUtf8) {
-    hint = "UTF-8编码的脚本已转为GBK，保存时写GBK";
+    status = "UTF-8编码的脚本已转为GBK，保存时写GBK";
   } else if (decoded.hadByteOrderMark) {
-    hint = "已去掉UTF-8字节顺序标记";
+    status = "已去掉UTF-8字节顺序标记";
   }
-  if (lineEndsChanged) hint += std::string(hint.empty() ? "" : "；") + "换行已统一为CR LF";
-  return hint;
+  if (lineEndsChanged) status += std::string(status.empty() ? "" : "；") + "换行已统一为CR LF";
+  return status;
 }
 
 }  // namespace
@@ -114,13 +114,13 @@ void MainController::NewScript() {
   }
   // The text goes only once it is in a file.
   if (!SaveScript()) {
-    ShowHint("脚本没有保存，未新建");
+    ShowStatus("脚本没有保存，未新建");
     return;
   }
   currentScriptPath_.clear();
   view.SendEditor(sci::kClearAll);
   MarkEditorSaved();
-  ShowHint("新建文件成功");
+  ShowStatus("新建文件成功");
 }
 
 void MainController::OpenScript() {
@@ -129,7 +129,7 @@ void MainController::OpenScript() {
   if (!IsScriptSaved() &&
       view.Ask("是否保存当前脚本？", "提示", QuestionButtons::kYesNo) == Answer::kYes &&
       !SaveScript()) {
-    ShowHint("脚本没有保存，未打开其他脚本");
+    ShowStatus("脚本没有保存，未打开其他脚本");
     return;
   }
   const std::string path =
@@ -154,8 +154,8 @@ void MainController::LoadScriptFile(const std::string& path) {
   } else {
     ShowFileState();
   }
-  const std::string hint = ConversionHint(decoded, lineEndsChanged);
-  if (!hint.empty()) ShowHint(hint);
+  const std::string status = ConversionStatus(decoded, lineEndsChanged);
+  if (!status.empty()) ShowStatus(status);
 }
 
 bool MainController::SaveScript() {
@@ -166,7 +166,7 @@ bool MainController::SaveScript() {
     if (path.empty()) return false;
   }
   if (!ReplaceFileContent(path, EditorText())) return false;
-  ShowHint("保存成功！");
+  ShowStatus("保存成功！");
   currentScriptPath_ = path;
   MarkEditorSaved();
   NoteSavedInLibrary(path);

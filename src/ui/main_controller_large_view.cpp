@@ -19,7 +19,7 @@ void MainController::OnLargeViewClicked() {
   const std::string picture = shared_->reporter.LastPicture();
   // Without a picture the view would have no pixels to pick; the refresh gives one.
   if (PngSize(picture).width == 0) {
-    ShowHint("还没有屏幕截图，请先点击“刷新”");
+    ShowStatus("还没有屏幕截图，请先点击“刷新”");
     return;
   }
   shared_->view.ShowLargeView(picture);
@@ -29,7 +29,7 @@ void MainController::OnLargeViewMouseMove(int x, int y, PictureSize shown) {
   const PictureSize picture = shared_->reporter.LastPictureSize();
   if (picture.width == 0) return;
   const DevicePoint p = LargeViewToDevice(x, y, shown, picture);
-  ShowHint("当前坐标 X：" + std::to_string(p.x) + " Y：" + std::to_string(p.y));
+  ShowStatus("当前坐标 X：" + std::to_string(p.x) + " Y：" + std::to_string(p.y));
 }
 
 void MainController::OnLargeViewButtonDown(int x, int y, PictureSize /*shown*/) {
@@ -70,7 +70,7 @@ void MainController::CutTemplate(DevicePoint from, DevicePoint to) {
     return;
   }
   InsertEditorText("点击屏幕图片(" + name + ")\r\n");
-  ShowHint("已保存图片：" + folder + PathSeparator() + name);
+  ShowStatus("已保存图片：" + folder + PathSeparator() + name);
 }
 
 }  // namespace lingqiao::ui

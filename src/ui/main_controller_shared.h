@@ -26,22 +26,22 @@ class ViewReporter : public Reporter {
  public:
   explicit ViewReporter(MainView& view) : view_(view) {}
   void AppendOutput(const std::string& line) override;
-  void ShowHint(const std::string& text) override;
+  void ShowStatus(const std::string& text) override;
   void ShowRunState(const std::string& text) override;
   void RefreshThumbnail(AdbClient& adb) override;
   PictureSize LastPictureSize() const;
   // The bytes of the last capture, as the thumbnail and the large view show them.
   std::string LastPicture() const;
-  // A hint that holds only while some work goes: EndBusyHint puts back the hint it covered,
-  // unless another hint has come since.
-  void ShowBusyHint(const std::string& text);
-  void EndBusyHint(const std::string& text);
+  // A status that holds only while some work goes: EndBusyStatus puts back the status it
+  // covered, unless another status has come since.
+  void ShowBusyStatus(const std::string& text);
+  void EndBusyStatus(const std::string& text);
 
  private:
   MainView& view_;
-  std::mutex hintMutex_;
-  std::string lastHint_;
-  std::string hintBeforeBusy_;
+  std::mutex statusMutex_;
+  std::string lastStatus_;
+  std::string statusBeforeBusy_;
   mutable std::mutex pictureMutex_;
   PictureSize picture_;
   std::string pictureBytes_;

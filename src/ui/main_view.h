@@ -71,45 +71,45 @@ class MainView {
 
   // --- Reporting controls (any thread) ---
 
-  // Appends `text` (which carries its own CR LF) at the end of the output log 编辑框_输出
-  // and scrolls it to the end (EM_SETSEL at the end, EM_SCROLLCARET, EM_REPLACESEL).
+  // Appends `text` (which carries its own CR LF) at the end of the output log and scrolls it
+  // to the end (EM_SETSEL at the end, EM_SCROLLCARET, EM_REPLACESEL).
   virtual void AppendOutputText(const std::string& text) = 0;
-  // Replaces the whole text of status-bar panel `panel` (0 hint, 1 run state, 2 the current
+  // Replaces the whole text of status-bar panel `panel` (0 status, 1 run state, 2 the current
   // file). The text already holds the panel's prefix.
   virtual void SetStatusText(int panel, const std::string& text) = 0;
-  // Shows the bytes of a PNG file in the thumbnail 图片框_缩略图, stretched to its client
-  // area; empty bytes, or bytes that are not a picture, leave the box without a picture.
+  // Shows the bytes of a PNG file in the thumbnail, stretched to its client area; empty
+  // bytes, or bytes that are not a picture, leave the box without a picture.
   virtual void SetThumbnailPicture(const std::string& pngBytes) = 0;
   // Shows the bytes of a PNG file in the large view while it is open; while it is closed,
   // nothing happens.
   virtual void SetLargeViewPicture(const std::string& pngBytes) = 0;
-  // Appends a row with this text to the script library list 超级列表框_脚本列表.
+  // Appends a row with this text to the script library list.
   virtual void AddLibraryRow(const std::string& text) = 0;
   // Removes a row of the script library list (counted from 0); the rows after it move up.
   virtual void RemoveLibraryRow(int row) = 0;
-  // Replaces the items of 组合框_模拟器选择 that follow the emulator table's rows with these
+  // Replaces the items of the emulator box that follow the emulator table's rows with these
   // (the emulators found); a found item that was selected and is still there stays selected.
   virtual void SetFoundEmulatorItems(const std::vector<std::string>& items) = 0;
-  // Selects the item of 组合框_模拟器选择 at `index` (the table's rows first, then the found
+  // Selects the item of the emulator box at `index` (the table's rows first, then the found
   // items); the field shows its text.
   virtual void SelectEmulatorItem(int index) = 0;
 
   // --- Hint box, lists, tree, combo (UI thread) ---
 
-  // Replaces the whole content of the hint box 编辑框_提示.
+  // Replaces the whole content of the hint box.
   virtual void SetHintText(const std::string& text) = 0;
   // The selected row of the library list, counted from 0 in the order the rows were added;
   // -1 when none.
   virtual int SelectedLibraryRow() = 0;
   // The text of a library row; empty for a row that does not exist.
   virtual std::string LibraryRowText(int row) = 0;
-  // The text of the list item at the current selection of 组合框_模拟器选择; empty when no
+  // The text of the list item at the current selection of the emulator box; empty when no
   // item is selected. The box's editable field is not read.
   virtual std::string SelectedEmulatorText() = 0;
   // The text of the box's editable field, as typed or as the selection put it there.
   virtual std::string EmulatorFieldText() = 0;
-  // Adds an item to the command tree 树型框1 under the item `parent` (an index given by an
-  // earlier call; -1 for a top-level item). Items are indexed from 0 in the order added.
+  // Adds an item to the command tree under the item `parent` (an index given by an earlier
+  // call; -1 for a top-level item). Items are indexed from 0 in the order added.
   virtual void AddTreeItem(const std::string& text, int parent) = 0;
   // Shows the children of a tree item.
   virtual void ExpandTreeItem(int item) = 0;
@@ -119,8 +119,8 @@ class MainView {
   // --- Script editor (UI thread) ---
 
   // Sends a Scintilla message (the numbers of editor/sci_messages.h) to the script editor
-  // 梦代码编辑框_脚本 and gives its answer; pointers in wParam/lParam are this process's own
-  // buffers, as with SendMessage to the editor's window.
+  // and gives its answer; pointers in wParam/lParam are this process's own buffers, as with
+  // SendMessage to the editor's window.
   virtual intptr_t SendEditor(unsigned message, uintptr_t wParam = 0, intptr_t lParam = 0) = 0;
   // Gives the script editor the keyboard focus.
   virtual void FocusEditor() = 0;
@@ -132,7 +132,7 @@ class MainView {
                      QuestionButtons buttons) = 0;
   // A notice box with one OK button: no owner window, no icon, modal for the whole task.
   virtual void Notify(const std::string& text, const std::string& title) = 0;
-  // The folder the script file dialog 通用对话框_脚本 starts in.
+  // The folder the script file dialog starts in.
   virtual void SetScriptDialogFolder(const std::string& folder) = 0;
   // Shows the script file dialog with one filter entry (`filterName`, `pattern`) and the
   // extension added to a name typed without one; the chosen file's full path, or empty

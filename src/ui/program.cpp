@@ -7,8 +7,7 @@ namespace lingqiao::ui {
 
 Program::Program(ProgramSteps steps, std::shared_ptr<AdbClient> adb)
     : steps_(std::move(steps)), adb_(adb ? std::move(adb) : std::make_shared<AdbClient>()) {
-  if (steps_.makeSkinModule) steps_.makeSkinModule();
-  // ShutdownCleanup is registered by this object: its destructor runs it at the latest.
+  // ShutdownCleanup belongs to this object: its destructor runs it at the latest.
   if (steps_.loadSkinLibrary) steps_.loadSkinLibrary();
 }
 

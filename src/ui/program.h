@@ -1,16 +1,17 @@
-// The program's entry and end, in their order. The Windows main does:
+// The program's start and end around its window, in their order: the program's one adb
+// client is made (or taken from the caller), then the skin library is loaded, before any
+// window; `Run` creates the window and runs its message loop; then ShutdownCleanup releases
+// the controller's script path, ends the adb client's interpreter (the adb server stays) and
+// releases the skin. The Windows main (ui/win32/main.cpp) does:
 //
-//   Program program(steps);                        // 1. g_adb, then g_skinModule;
-//                                                  // 2. ShutdownCleanup registered;
-//                                                  // 3. the skin library loaded
-//   MainWindow window;                             //    (the view: no window yet)
+//   Program program(steps);
+//   MainWindow window;
 //   MainController controller(window, program.Adb(), DefaultProgramPaths(), hooks);
 //   program.SetController(&controller);
-//   int code = program.Run([&] { create and show the window (its creation handler calls
-//                                controller.OnMainWindowCreated), run the message loop });
-//                                                  // 4, 5; then ShutdownCleanup
+//   int code = program.Run([&] { create and show the window, run the message loop });
 //
-// Steps that belong to the skin are hooks, left empty off Windows.
+// The skin's steps are hooks, left empty off Windows. The skin library's in-memory module
+// (g_skinModule) is a global of its own, made before this object.
 #pragma once
 
 #include <functional>
@@ -25,29 +26,30 @@ namespace lingqiao::ui {
 class MainController;
 
 struct ProgramSteps {
-  std::function<void()> makeSkinModule;   // step 1, after g_adb: an empty MemoryModule
-  std::function<void()> loadSkinLibrary;  // step 3: LoadSkinLibrary, before any window
-  std::function<void()> releaseSkin;      // last step of ShutdownCleanup
+  std::function<void()> loadSkinLibrary;  // after the adb client, before any window
+  std::function<void()> releaseSkin;      // the last step of ShutdownCleanup
 };
 
 class Program {
  public:
-  // Steps 1 to 3. Without `adb`, g_adb is a real AdbClient with its own interpreter.
+  // Makes the adb client, then loads the skin library. Without `adb`, the client is a real
+  // AdbClient with its own interpreter.
   explicit Program(ProgramSteps steps, std::shared_ptr<AdbClient> adb = nullptr);
   // Runs ShutdownCleanup if it has not run yet.
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // g_adb.
+  // The program's one adb client, shared with the controller.
   std::shared_ptr<AdbClient> Adb() const { return adb_; }
   // The controller whose script path ShutdownCleanup releases first.
   void SetController(MainController* controller) { controller_ = controller; }
-  // Steps 4 and 5: `windowAndLoop` creates and shows the main window and runs the message
-  // loop until the window has closed; then ShutdownCleanup runs. Returns 0.
+  // `windowAndLoop` creates and shows the main window and runs the message loop until the
+  // window has closed; then ShutdownCleanup runs. Returns 0.
   int Run(const std::function<void()>& windowAndLoop);
-  // Releases the current script path, destroys g_adb (its interpreter ends; the adb server
-  // stays) and releases the skin. Once; workers still running are not waited for.
+  // Releases the current script path, lets go of the adb client (its interpreter ends with
+  // the last holder; the adb server stays) and releases the skin. Once; workers still
+  // running are not waited for.
   void ShutdownCleanup();
 
  private:

@@ -1,5 +1,5 @@
-// What the script library list 超级列表框_脚本列表 holds, apart from any window: the names of
-// the script folder's files, each once, in the order they joined. Given the folder's names as
+// What the script library list holds, apart from any window: the names of the script
+// folder's files, each once, in the order they joined. Given the folder's names as
 // they are now, it says which rows go and which names join, so the list follows the folder.
 #pragma once
 

@@ -190,21 +190,10 @@ TEST(AdbClientLines, DeviceCommands) {
        {connect, head + " shell am broadcast -a ADB_INPUT_TEXT --es msg 'a^&b'\\''c'"}},
       {"keyboard, plain", [](AdbClient& a) { a.InputTextByAdbKeyboard("abc"); },
        {connect, head + " shell am broadcast -a ADB_INPUT_TEXT --es msg 'abc'"}},
-      {"remount", [](AdbClient& a) { a.RemountSystem(); },
-       {headExe + " shell su -c  'mount -o remount,rw -t yaffs2 /dev/block/mtdblock3 /system' "}},
       {"clear", [](AdbClient& a) { a.ClearAppData("com.a.b"); }, {headExe + " shell pm clear com.a.b"}},
       {"uninstall", [](AdbClient& a) { a.UninstallApp("com.a.b"); }, {head + " shell pm uninstall com.a.b"}},
-      {"pull", [](AdbClient& a) { a.PullFile("/sdcard/x", "/tmp/y"); }, {headExe + " pull /sdcard/x /tmp/y"}},
       {"start", [](AdbClient& a) { a.StartActivity("com.a", "com.a.Main"); },
        {"adb -s 127.0.0.1:6555 shell am start -n com.a/com.a.Main"}},
-      {"packages", [](AdbClient& a) { a.ListPackages(); }, {head + " shell pm list packages"}},
-      {"getprop", [](AdbClient& a) { a.GetProp("ro.x"); }, {"adb -s 127.0.0.1:6555 shell getprop ro.x"}},
-      {"setprop", [](AdbClient& a) { a.SetProp("a.b", "1"); }, {"adb -s 127.0.0.1:6555 shell setprop a.b 1"}},
-      {"ps", [](AdbClient& a) { a.ListProcesses(); }, {"adb -s 127.0.0.1:6555 shell ps"}},
-      {"size", [](AdbClient& a) {
-         std::string w, h;
-         a.GetScreenSize(w, h);
-       }, {head + " shell wm size"}},
   };
   for (const Case& k : cases) {
     c.console->ClearLines();
@@ -234,20 +223,10 @@ TEST(AdbClientLines, SuccessWordsAndCleaning) {
   EXPECT_TRUE(c.adb->UninstallApp("p"));
   answer = "Failure [not installed for 0]\r\n";
   EXPECT_FALSE(c.adb->UninstallApp("p"));
-  answer = "a: 1 file pulled, 0 skipped. (76808 bytes in 0.044s)\r\n";
-  EXPECT_TRUE(c.adb->PullFile("a", "b"));
   answer = "Starting: Intent { cmp=p/.A }\r\n";
   EXPECT_FALSE(c.adb->StartActivity("p", ".A")) << "Starting on the first (echo) line only";
   answer = "echo\r\nStarting: Intent { cmp=p/.A }\r\n";
   EXPECT_TRUE(c.adb->StartActivity("p", ".A"));
-  answer = "echo\r\npackage:a\r\npackage:b\r\n\r\nC:\\>";
-  EXPECT_EQ(c.adb->ListPackages(), "a\r\nb");
-  answer = "echo\r\nvalue\r\n\r\nC:\\>";
-  EXPECT_EQ(c.adb->GetProp("x"), "value");
-  answer = "echo\r\nPhysical size: 720x1280\r\n\r\nC:\\>";
-  std::string w, h;
-  EXPECT_TRUE(c.adb->GetScreenSize(w, h));
-  EXPECT_EQ(w, " 720");
 }
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels" + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);

@@ -39,19 +39,6 @@ TEST(AdbOutput, CentreOfBounds) {
   }
 }
 
-TEST(AdbOutput, ScreenSize) {
-  std::string w = "old", h = "old";
-  EXPECT_TRUE(ParseScreenSize("echo\r\nPhysical size: 720x1280\r\n\r\nC:\\>", w, h));
-  EXPECT_EQ(w, " 720");
-  EXPECT_EQ(h.substr(0, 4), "1280");
-  EXPECT_FALSE(ParseScreenSize("echo\nPhysical size: 1080x1920", w, h)) << "LF only: all of it is the echo line";
-  w = h = "old";
-  EXPECT_FALSE(ParseScreenSize("echo\r\nerror: device offline\r\n", w, h));
-  EXPECT_EQ(w, "old");
-  EXPECT_FALSE(ParseScreenSize("echo\r\nPhysical size: 720", w, h));
-  EXPECT_EQ(w, "old");
-}
-
 // A UI dump as uiautomator writes it, in GBK after the client's conversion.
 std::string FindBounds(const std::string& dump, const std::string& text) {
   RegexObject regex;

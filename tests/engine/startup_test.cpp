@@ -142,7 +142,7 @@ TEST(StartupAdbSteps, StartsConnectsAndShowsTheScreen) {
                                 {Kind::kOutput, "开启ADB服务成功，开始连接"},
                                 {Kind::kOutput, "连接成功！"},
                                 {Kind::kThumbnail, ""},
-                                {Kind::kHint, "连接成功：127.0.0.1:6555"}}));
+                                {Kind::kStatus, "连接成功：127.0.0.1:6555"}}));
 }
 
 TEST(ConnectToEmulator, FailureNamesTheAddress) {
@@ -346,7 +346,7 @@ TEST(ConnectToEmulator, AnOfflineEmulatorIsWaitedForThenConnected) {
                                                    {Kind::kOutput, "模拟器已就绪"},
                                                    {Kind::kOutput, "连接成功！"},
                                                    {Kind::kThumbnail, ""},
-                                                   {Kind::kHint, "连接成功：127.0.0.1:62001"}}));
+                                                   {Kind::kStatus, "连接成功：127.0.0.1:62001"}}));
 }
 
 TEST(ConnectToEmulator, AStartingEmulatorThatNeverGetsReadyIsNotConnected) {

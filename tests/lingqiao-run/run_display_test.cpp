@@ -28,7 +28,7 @@ TEST(RunDisplay, OneDeviceOffTerminalWritesPlainLines) {
   display.OutputLine(0, "START：开始执行代码");
   display.ConsoleLine(0, "adb connect 127.0.0.1:6555");
   display.RunState(0, "正在执行第：1行代码");
-  display.Hint(0, "连接成功：127.0.0.1:6555");
+  display.Status(0, "连接成功：127.0.0.1:6555");
   display.Warning("警告");
   EXPECT_EQ(sink.out,
             "START：开始执行代码\n> adb connect 127.0.0.1:6555\n运行状态：正在执行第：1行代码\n"
@@ -43,16 +43,16 @@ TEST(RunDisplay, SeveralDevicesNameTheirDevice) {
   display.RunState(0, "代码运行完成");
   EXPECT_EQ(sink.out, "[127.0.0.1:21503] END：代码执行完毕\n[127.0.0.1:6555] 运行状态：代码运行完成\n");
   // Each device keeps its own log for the report: no prefix, no run states.
-  display.Hint(0, "连接成功：127.0.0.1:6555");
+  display.Status(0, "连接成功：127.0.0.1:6555");
   display.ConsoleLine(0, "adb connect 127.0.0.1:6555");
   display.OutputLine(0, "START：开始执行代码");
   EXPECT_EQ(display.DeviceLog(0), "软件提示：连接成功：127.0.0.1:6555\n> adb connect 127.0.0.1:6555\nSTART：开始执行代码");
   EXPECT_EQ(display.DeviceLog(1), "END：代码执行完毕");
 }
 
-// On a terminal the status lines stay below the output: each new output line goes above them
+// On a terminal the run-state lines stay below the output: each new output line goes above them
 // and they are drawn again.
-TEST(RunDisplay, LiveStatusLinesStayBelowTheOutput) {
+TEST(RunDisplay, LiveRunStateLinesStayBelowTheOutput) {
   FakeSink sink(true);
   RunDisplay display(sink, {"a:1", "b:2"});
   display.OutputLine(0, "x");  // no block yet
@@ -68,7 +68,7 @@ TEST(RunDisplay, LiveStatusLinesStayBelowTheOutput) {
   EXPECT_EQ(sink.err, "w\n");
 }
 
-TEST(RunDisplay, LiveStatusLinesNeverWrap) {
+TEST(RunDisplay, LiveRunStateLinesNeverWrap) {
   FakeSink sink(true, 12);
   RunDisplay display(sink, {"a:1"});
   display.RunState(0, "正在执行第：1行代码");

@@ -106,7 +106,7 @@ std::string ControllerTest::Answer(const std::string& line) {
 }
 
 void ControllerTest::StartAndConnect() {
-  controller_->StartupThread();
+  controller_->RunStartup();
   ASSERT_EQ(view_.OutputLines().back(), "连接成功！");
   ClearConsole();
 }

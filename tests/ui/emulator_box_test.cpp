@@ -45,7 +45,7 @@ class EmulatorBoxTest : public ControllerTest {
 
 TEST_F(EmulatorBoxTest, StartupListsTheFoundEmulatorsAfterTheTableAndNamesThem) {
   SearchFinds(kMuMuAndUnnamed);
-  controller_->StartupThread();
+  controller_->RunStartup();
   EXPECT_EQ(view_.FoundEmulatorItems(), (Lines{"MuMu模拟器 127.0.0.1:16416", "127.0.0.1:7777"}));
   EXPECT_EQ(view_.OutputLines(), (Lines{"正在开启ADB服务", "开启ADB服务成功，开始连接", "连接成功！",
                                         "找到的模拟器：MuMu模拟器 127.0.0.1:16416、127.0.0.1:7777"}));
@@ -56,7 +56,7 @@ TEST_F(EmulatorBoxTest, StartupListsTheFoundEmulatorsAfterTheTableAndNamesThem) 
 TEST_F(EmulatorBoxTest, FailedStartupConnectionGoesOnToTheFirstFound) {
   device_.reachable = {"127.0.0.1:16416"};
   SearchFinds(kMuMuAndUnnamed);
-  controller_->StartupThread();
+  controller_->RunStartup();
   const Lines lines = view_.OutputLines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2], "连接模拟器端口：127.0.0.1:6555 失败");
@@ -73,7 +73,7 @@ TEST_F(EmulatorBoxTest, NoneFoundSaysHowToMakeOneFindable) {
     SCOPED_TRACE(reachable);
     if (!reachable) device_.reachable.clear();
     SearchFinds({});
-    controller_->StartupThread();
+    controller_->RunStartup();
     EXPECT_EQ(view_.OutputLines().back(), "未找到正在运行的模拟器：请先启动模拟器，并在模拟器的设置中开启ADB调试");
     EXPECT_TRUE(view_.FoundEmulatorItems().empty());
     EXPECT_EQ(view_.SelectedEmulatorItem(), -1);
@@ -89,7 +89,7 @@ struct ChoiceCase {
 
 TEST_F(EmulatorBoxTest, ReconnectTakesAFoundItemOrATypedAddress) {
   SearchFinds(kMuMuAndUnnamed);
-  controller_->StartupThread();
+  controller_->RunStartup();
   const ChoiceCase cases[] = {
       {"MuMu模拟器 127.0.0.1:16416", "MuMu模拟器 127.0.0.1:16416", "127.0.0.1:16416"},
       {"127.0.0.1:7777", "127.0.0.1:7777", "127.0.0.1:7777"},

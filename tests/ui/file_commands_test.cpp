@@ -65,20 +65,20 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
       {"new at start asks", Start::kNoFile, Do::kNew, {kNo}, {}, {askNew}, "", "", "A"},
       {"new on a saved file", Start::kSaved, Do::kNew, {}, {}, {}, "", "", "A"},
       {"new on an edited file, yes", Start::kEdited, Do::kNew, {kYes}, {},
-       {askNew, "hint 保存成功！", "hint 新建文件成功"}, "", "", "A2"},
+       {askNew, "status 保存成功！", "status 新建文件成功"}, "", "", "A2"},
       // A save that did not happen keeps the text.
       {"new never saved, yes, dialog cancelled", Start::kEditedNoFile, Do::kNew, {kYes}, {""},
-       {askNew, "save dialog", "hint 脚本没有保存，未新建"}, "", "A2", "A"},
+       {askNew, "save dialog", "status 脚本没有保存，未新建"}, "", "A2", "A"},
       {"new never saved, yes, saved as b", Start::kEditedNoFile, Do::kNew, {kYes}, {"b.Wexil"},
-       {askNew, "save dialog", "hint 保存成功！", "hint 新建文件成功"}, "", "", "A"},
+       {askNew, "save dialog", "status 保存成功！", "status 新建文件成功"}, "", "", "A"},
       {"new on an edited file, no", Start::kEdited, Do::kNew, {kNo}, {}, {askNew}, "a.Wexil", "A2", "A"},
       // Open.
       {"open a saved file: dialog at once, cancelled", Start::kSaved, Do::kOpen, {}, {""},
        {"open dialog"}, "a.Wexil", "A", "A"},
       {"open on an edited file, yes", Start::kEdited, Do::kOpen, {kYes}, {"b.Wexil"},
-       {askOpen, "hint 保存成功！", "open dialog"}, "b.Wexil", "B\r\nline 2", "A2"},
+       {askOpen, "status 保存成功！", "open dialog"}, "b.Wexil", "B\r\nline 2", "A2"},
       {"open never saved, yes, save dialog cancelled", Start::kEditedNoFile, Do::kOpen, {kYes}, {""},
-       {askOpen, "save dialog", "hint 脚本没有保存，未打开其他脚本"}, "", "A2", "A"},
+       {askOpen, "save dialog", "status 脚本没有保存，未打开其他脚本"}, "", "A2", "A"},
       {"open on an edited file, no", Start::kEdited, Do::kOpen, {kNo}, {"b.Wexil"},
        {askOpen, "open dialog"}, "b.Wexil", "B\r\nline 2", "A"},
       {"open with a zero byte in the file", Start::kSaved, Do::kOpen, {}, {"z.Wexil"},
@@ -89,8 +89,8 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
       {"save never saved: dialog, cancelled", Start::kEditedNoFile, Do::kSave, {}, {""},
        {"save dialog"}, "", "A2", "A"},
       {"save never saved as a", Start::kEditedNoFile, Do::kSave, {}, {"a.Wexil"},
-       {"save dialog", "hint 保存成功！"}, "a.Wexil", "A2", "A2"},
-      {"save an edited file", Start::kEdited, Do::kSave, {}, {}, {"hint 保存成功！"}, "a.Wexil", "A2", "A2"},
+       {"save dialog", "status 保存成功！"}, "a.Wexil", "A2", "A2"},
+      {"save an edited file", Start::kEdited, Do::kSave, {}, {}, {"status 保存成功！"}, "a.Wexil", "A2", "A2"},
       // Library.
       {"library row b, yes", Start::kEdited, Do::kLibrary, {kYes}, {},
        {askLib}, "b.Wexil", "B\r\nline 2", "A"},
@@ -100,7 +100,7 @@ TEST_F(ScriptCommandsTest, CommandsAskSaveAndLoadAsTheTableSays) {
       {"close edited, cancel", Start::kEdited, Do::kClose, {kCancel}, {}, {askClose}, "a.Wexil", "A2", "A"},
       {"close edited, no", Start::kEdited, Do::kClose, {kNo}, {}, {askClose, "close"}, "a.Wexil", "A2", "A"},
       {"close edited, yes", Start::kEdited, Do::kClose, {kYes}, {},
-       {askClose, "hint 保存成功！", "close"}, "a.Wexil", "A2", "A2"},
+       {askClose, "status 保存成功！", "close"}, "a.Wexil", "A2", "A2"},
       {"close never saved, yes, dialog cancelled", Start::kEditedNoFile, Do::kClose, {kYes}, {""},
        {askClose, "save dialog"}, "", "A2", "A"},
   };
@@ -155,7 +155,7 @@ TEST_F(ScriptCommandsTest, NewWhoseSaveFailsKeepsTheTextAndThePath) {
   view_.SetEditorText("A2");
   view_.answers = {kYes};
   controller_->NewScript();
-  EXPECT_EQ(view_.Events(), (Lines{"ask 提示|是否保存并且新建一个脚本？", "hint 脚本没有保存，未新建"}));
+  EXPECT_EQ(view_.Events(), (Lines{"ask 提示|是否保存并且新建一个脚本？", "status 脚本没有保存，未新建"}));
   EXPECT_EQ(view_.EditorText(), "A2");
   EXPECT_EQ(controller_->CurrentScriptPath(), Script("a.Wexil"));
 }
@@ -189,7 +189,7 @@ TEST_F(ScriptCommandsTest, FilesOfOtherEditorsAreShownAsTheyRun) {
     controller_->OpenLibraryScript();
     EXPECT_EQ(view_.EditorText(), c.editor);
     Lines events = {"ask 信息：|是否已经保存之前的脚本并且要打开选择的脚本？"};
-    if (*c.hint) events.push_back(std::string("hint ") + c.hint);
+    if (*c.hint) events.push_back(std::string("status ") + c.hint);
     EXPECT_EQ(view_.Events(), events);
     // A converted text is not yet the file's: it is marked, and saving writes it as shown.
     const bool converted = c.editor != c.bytes;

@@ -116,7 +116,7 @@ class LargeViewTest : public ControllerTest {
 
 TEST_F(LargeViewTest, WithoutACaptureTheButtonOnlyHints) {
   controller_->OnCommand(ui::Command::kShowLargeView);
-  EXPECT_EQ(view_.Events(), (std::vector<std::string>{"hint 还没有屏幕截图，请先点击“刷新”"}));
+  EXPECT_EQ(view_.Events(), (std::vector<std::string>{"status 还没有屏幕截图，请先点击“刷新”"}));
   // Nor does the mouse of a view shown earlier pick anything without a picture.
   Drag(5, 5, 5, 5, {720, 1280}, false);
   EXPECT_EQ(view_.EditorText(), "");
@@ -165,7 +165,7 @@ TEST_F(LargeViewTest, CtrlDragCutsTheRectangleIntoTheFirstFreeNumber) {
   // From the bottom right corner up to the top left: the same rectangle, both corners in it.
   Drag(19, 12, 10, 5, full, true);
   ExpectCut(InScripts("图片2.png"), 10, 5, 10, 8);
-  EXPECT_EQ(view_.Events().back(), "hint 已保存图片：" + InScripts("图片2.png"));
+  EXPECT_EQ(view_.Events().back(), "status 已保存图片：" + InScripts("图片2.png"));
   // Scaled to half: view pixels (2,3)-(4,4) are the device's (5,7)-(9,9).
   Drag(2, 3, 4, 4, {32, 24}, true);
   ExpectCut(InScripts("图片4.png"), 5, 7, 5, 3);
@@ -202,7 +202,7 @@ TEST_F(LargeViewTest, AFolderThatCannotBeWrittenToIsAMessageAndNothingIsInserted
   view_.ClearEvents();
   Drag(0, 0, 3, 2, {40, 30}, true);
   EXPECT_EQ(view_.Events(),
-            (std::vector<std::string>{"hint 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：无法写入文件夹 " + scriptFolder_}));
+            (std::vector<std::string>{"status 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：无法写入文件夹 " + scriptFolder_}));
   EXPECT_EQ(view_.EditorText(), "");
 }
 
@@ -211,7 +211,7 @@ TEST_F(LargeViewTest, ACaptureThatCannotBeReadIsAMessageAndNothingIsInserted) {
   view_.ClearEvents();
   Drag(0, 0, 3, 2, {720, 1280}, true);
   EXPECT_EQ(view_.Events(),
-            (std::vector<std::string>{"hint 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：PNG 图片已损坏或不完整"}));
+            (std::vector<std::string>{"status 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：PNG 图片已损坏或不完整"}));
   EXPECT_EQ(view_.EditorText(), "");
   EXPECT_TRUE(FindFiles(scriptFolder_, "*.png", false).empty());
 }

@@ -25,7 +25,7 @@ void RecordingView::SetStatusText(int panel, const std::string& text) {
     panels_[panel] = text;
   }
   const std::string prefix = "软件提示：";
-  if (panel == 0) Event("hint " + (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
+  if (panel == 0) Event("status " + (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
 }
 
 void RecordingView::SetThumbnailPicture(const std::string& pngBytes) {

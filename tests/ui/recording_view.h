@@ -66,9 +66,9 @@ class RecordingView : public ui::MainView {
   // The emulator box's found items, and the item selected last by SelectEmulatorItem (-1: none).
   std::vector<std::string> FoundEmulatorItems() const;
   int SelectedEmulatorItem() const;
-  // The questions, notices, dialogs, hints and closes on the UI thread, in order, as
+  // The questions, notices, dialogs, status texts and closes on the UI thread, in order, as
   // "ask 提示|是否保存当前脚本？", "notice 信息：|...", "open dialog", "save dialog",
-  // "hint 保存成功！" (panel 0 without its prefix), "about", "close".
+  // "status 保存成功！" (panel 0 without its prefix), "about", "close".
   std::vector<std::string> Events() const;
   void ClearEvents();
 

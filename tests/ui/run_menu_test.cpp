@@ -62,11 +62,11 @@ TEST_F(RunTest, ASecondRunWhileOneGoesStartsNothing) {
   EXPECT_EQ(CountOf(" input tap "), 4);
 }
 
-// The status bar tells how a run ended; the busy hint goes with the run.
+// The status bar tells how a run ended; the busy status goes with the run.
 TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
   view_.SetEditorText("屏幕点击(1,1)\r\n屏幕点击(2)\r\n屏幕点击(3,3)");
   ShowPicture(0, 0);
-  controller_->ShowHint("保存成功！");
+  controller_->ShowStatus("保存成功！");
   gate_.HoldAt(" input tap 1 1");
   controller_->RunScriptCommand();
   gate_.WaitUntilHeld();
@@ -81,7 +81,7 @@ TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
   EXPECT_EQ(Lines(out.end() - 3, out.end()),
             (Lines{"**错误：2行代码运行出错", "原因：参数的格式不对，调用格式： 屏幕点击 （X坐标,Y坐标)",
                    "END：代码执行完毕"}));
-  // A hint that came during the run stays.
+  // A status that came during the run stays.
   gate_.HoldAt(" input tap 1 1");
   controller_->RunScriptCommand();
   gate_.WaitUntilHeld();
@@ -92,7 +92,7 @@ TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
   EXPECT_EQ(view_.Panel(0).find("软件提示：当前坐标"), 0u);
 }
 
-// After a failed connection the hint panel says so, and a run sends nothing: its first line
+// After a failed connection the status panel says so, and a run sends nothing: its first line
 // fails for want of a device. A later connection brings the runs back.
 TEST_F(RunTest, FailedConnectionShowsAndRunsFailWithoutADevice) {
   EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:6555");

@@ -82,7 +82,7 @@ class LibraryWatchTest : public ControllerTest {
 
 TEST_F(LibraryWatchTest, FilesMadeAndRemovedAppearAndVanish) {
   Put("a.Wexil");
-  controller_->StartupThread();
+  controller_->RunStartup();
   ASSERT_EQ(view_.LibraryRows(), (Lines{"a.Wexil"}));
   controller_->StartLibraryWatch();
   controller_->StartLibraryWatch();  // a second start starts nothing
@@ -112,7 +112,7 @@ TEST_F(LibraryWatchTest, StartUpAndWatchTogetherListEachScriptOnce) {
   for (const char* name : {"a.Wexil", "b.Wexil", "c.Wexil"}) Put(name);
   // The watch's first look and the start-up's go side by side.
   controller_->StartLibraryWatch();
-  std::thread startup([&] { controller_->StartupThread(); });
+  std::thread startup([&] { controller_->RunStartup(); });
   startup.join();
   Put("z.Wexil");
   AwaitRows({"a.Wexil", "b.Wexil", "c.Wexil", "z.Wexil"}, 3);
@@ -120,7 +120,7 @@ TEST_F(LibraryWatchTest, StartUpAndWatchTogetherListEachScriptOnce) {
 
 TEST_F(LibraryWatchTest, ScriptSavedIntoTheScriptFolderJoinsTheLibrary) {
   Put("old.Wexil");
-  controller_->StartupThread();
+  controller_->RunStartup();
   controller_->StartLibraryWatch();
   view_.SetEditorText("new");
   view_.fileChoices = {Script("new.Wexil")};

@@ -41,7 +41,7 @@ class StartupTest : public ControllerTest {
 TEST_F(StartupTest, AdbThatCannotStartGivesTwoPairsAndTheLibraryOnce) {
   FillScriptFolder();
   device_.adbStarts = false;
-  controller_->StartupThread();
+  controller_->RunStartup();
   EXPECT_EQ(view_.OutputLines(),
             (Lines{"正在开启ADB服务", "ADB开启失败", "正在开启ADB服务", "ADB开启失败"}));
   EXPECT_EQ(Sorted(view_.LibraryRows()), (Lines{"a.Wexil", "b.wexil"}));
@@ -53,7 +53,7 @@ TEST_F(StartupTest, AdbThatCannotStartGivesTwoPairsAndTheLibraryOnce) {
 
 TEST_F(StartupTest, AdbStartsAndTheEmulatorAnswers) {
   device_.screen = PngOfSize(720, 1280);
-  controller_->StartupThread();
+  controller_->RunStartup();
   EXPECT_EQ(view_.OutputLines(), (Lines{"正在开启ADB服务", "开启ADB服务成功，开始连接", "连接成功！"}));
   EXPECT_EQ(view_.Picture(), device_.screen);
   EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:6555");
@@ -75,7 +75,7 @@ TEST_F(StartupTest, AMissingAdbIsLookedForOnPathAndNamed) {
   ASSERT_TRUE(SetEnvironmentValue("PATH", tools));
   const std::string beside = programFolder_ + sep + "Orvane" + sep + std::string(AdbProgramFileName());
   ui::MainController controller(view_, adb_, {programFolder_, beside, true}, {});
-  controller.StartupThread();
+  controller.RunStartup();
   SetEnvironmentValue("PATH", keptPath);
   EXPECT_EQ(view_.OutputLines(), (Lines{"未找到 " + beside + "，改用 PATH 中的 ADB：" + found, "正在开启ADB服务",
                                         "开启ADB服务成功，开始连接", "连接成功！"}));
@@ -174,7 +174,7 @@ TEST_F(StartupTest, StopEndsTheWaitForAStartingEmulator) {
     return DeviceReadiness::kBooting;
   });
   const Lines stopped = {"模拟器正在启动，等待…", "已停止等待模拟器", "连接模拟器端口：127.0.0.1:6555 失败"};
-  controller_->StartupThread();
+  controller_->RunStartup();
   Lines lines = view_.OutputLines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.end() - 3, lines.end()), stopped);
@@ -218,11 +218,11 @@ TEST_F(StartupTest, ReportingRoutinesWriteWholeLinesAndPanels) {
   controller_->AppendOutput("a");
   controller_->AppendOutput("x");
   EXPECT_EQ(view_.OutputLines(), (Lines{"a", "x"}));
-  controller_->ShowHint("保存成功！");
+  controller_->ShowStatus("保存成功！");
   controller_->ShowRunState("代码运行完成");
   EXPECT_EQ(view_.Panel(0), "软件提示：保存成功！");
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
-  controller_->ShowHint("x");
+  controller_->ShowStatus("x");
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
 }
 
@@ -232,8 +232,7 @@ TEST(ProgramTest, EntryAndCleanupStepsComeInOrder) {
   RecordingView view;
   {
     ui::ProgramSteps programSteps{
-        [&] { steps.push_back(adb.expired() ? "skin module without adb" : "skin module"); },
-        [&] { steps.push_back("load skin"); },
+        [&] { steps.push_back(adb.expired() ? "load skin without adb" : "load skin"); },
         [&] { steps.push_back(adb.expired() ? "release skin" : "release skin before adb"); }};
     auto client = std::make_shared<AdbClient>(std::make_unique<RecordingConsole>(),
                                               std::make_shared<CountingClock>(false));
@@ -257,7 +256,7 @@ TEST(ProgramTest, EntryAndCleanupStepsComeInOrder) {
     program.ShutdownCleanup();  // once only
   }
   EXPECT_EQ(steps,
-            (Lines{"skin module", "load skin", "window and loop", "release skin"}));
+            (Lines{"load skin", "window and loop", "release skin"}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/startup.h"
 #include "text/text_helpers.h"
 #include "console_tracker.h"
+#include "exit_codes.h"
 #include "junit_report.h"
 #include "line_checks.h"
 #include "program_host.h"
@@ -39,7 +40,7 @@ class DeviceReporter : public Reporter {
   DeviceReporter(RunDisplay& display, int device) : display_(display), device_(device) {}
 
   void AppendOutput(const std::string& line) override { display_.OutputLine(device_, line); }
-  void ShowHint(const std::string& text) override { display_.Hint(device_, text); }
+  void ShowStatus(const std::string& text) override { display_.Status(device_, text); }
   void ShowRunState(const std::string& text) override { display_.RunState(device_, text); }
   void RefreshThumbnail(AdbClient& adb) override {
     std::string picture = adb.CaptureScreen(captureTimeoutMs_);
@@ -322,23 +323,24 @@ std::string FailureMessage(const Session& s) {
   return message;
 }
 
+// After every device's run: what went wrong, on standard error, and the exit code.
 int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& adbPath,
               const std::string& noAdbLine, RunDisplay& display) {
-  int exitCode = 0;
+  int exitCode = kExitAllRan;
   std::vector<std::string> notes;
   for (const auto& s : sessions) {
     switch (s->state) {
       case Session::State::kAdbFailed:
-        exitCode = 2;
+        exitCode = kExitCannotRun;
         notes.push_back(s->address + "：ADB服务未能开启，未运行");
         break;
       case Session::State::kNotConnected:
-        if (exitCode == 0) exitCode = 1;
+        if (exitCode == kExitAllRan) exitCode = kExitFailed;
         notes.push_back(s->address + "：连接失败，未运行");
         break;
       case Session::State::kRan:
         if (s->outcome.end == RunOutcome::End::kFailed) {
-          if (exitCode == 0) exitCode = 1;
+          if (exitCode == kExitAllRan) exitCode = kExitFailed;
           notes.push_back(s->address + "：" + FailureMessage(*s));
         }
         break;
@@ -352,7 +354,7 @@ int Summarize(const std::vector<std::shared_ptr<Session>>& sessions, const std::
     for (const std::string& note : notes) text += "\n  " + note;
     display.Warning(text);
   }
-  if (exitCode == 2) {
+  if (exitCode == kExitCannotRun) {
     display.Warning("错误：无法运行 ADB 程序 " + adbPath +
                     "：请确认该文件存在并且可以执行，或用 --adb 指定 ADB 程序。");
     if (!noAdbLine.empty()) display.Warning(noAdbLine);
@@ -495,100 +497,133 @@ HeadlessResult NothingFound(const RunOptions& options, TextSink& sink, std::chro
   suite.began = std::chrono::system_clock::now();
   suite.properties = {{"device", "auto"}};
   WriteReport({suite}, options, SecondsSince(began), display);
-  return {1, false};
+  return {kExitFailed, false};
 }
 
-}  // namespace
+// The devices to run on: the given addresses (the default emulator's when none is given),
+// with "auto" replaced by what the search found.
+struct Devices {
+  std::vector<std::string> addresses;
+  std::vector<FoundEmulator> found;  // what --device auto found; empty without it
+  bool automatic = false;
 
-HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop, const EmulatorSearch& search,
-                           int readyWaitMs) {
-  const auto began = std::chrono::steady_clock::now();
-  std::vector<std::string> addresses = options.devices;
-  std::vector<FoundEmulator> found;
-  const bool automatic = std::find(addresses.begin(), addresses.end(), kAutoDevice) != addresses.end();
-  if (automatic) {
-    found = FindEmulators(search);
-    addresses = ExpandAuto(options.devices, found);
-    if (addresses.empty()) return NothingFound(options, sink, began);
-  }
-  if (addresses.empty()) addresses.emplace_back(kDefaultEmulatorAddress);
-  const bool several = addresses.size() > 1;
-  auto display = std::make_shared<RunDisplay>(sink, addresses);
-  const auto foundAt = [&found](const std::string& address) -> std::optional<FoundEmulator> {
+  // How --device auto found the emulator at `address`; none for a given address.
+  std::optional<FoundEmulator> FoundAt(const std::string& address) const {
     for (const FoundEmulator& emulator : found) {
       if (emulator.address == address) return emulator;
     }
     return std::nullopt;
-  };
-  if (automatic) {
-    std::string list;
-    int count = 0;
-    for (const FoundEmulator& emulator : found) {
-      if (std::find(addresses.begin(), addresses.end(), emulator.address) == addresses.end()) continue;
-      ++count;
-      list += "\n  " + (emulator.brand.empty() ? std::string("-") : emulator.brand) + " " + emulator.address + "（" +
-              EmulatorSourceText(emulator.sources) + "）";
-    }
-    display->Warning("--device auto：找到 " + std::to_string(count) + " 个模拟器，在每一个上运行：" + list);
   }
+};
 
-  if (!IsReadableFile(options.script)) {
-    display->Warning("错误：无法读取脚本文件 " + options.script);
-    // The CI server still learns why every device has no result.
-    std::vector<JUnitSuite> suites;
-    for (const std::string& address : addresses) {
-      JUnitSuite suite;
-      suite.address = address;
-      suite.script = std::string(FileNamePart(options.script));
-      suite.result = JUnitSuite::Result::kError;
-      suite.type = "script";
-      suite.message = "无法读取脚本文件 " + options.script;
-      suite.began = std::chrono::system_clock::now();
-      suites.push_back(std::move(suite));
-    }
-    WriteReport(suites, options, SecondsSince(began), *display);
-    return {2, false};
+Devices ChooseDevices(const RunOptions& options, const EmulatorSearch& search) {
+  Devices devices;
+  devices.addresses = options.devices;
+  devices.automatic =
+      std::find(options.devices.begin(), options.devices.end(), kAutoDevice) != options.devices.end();
+  if (devices.automatic) {
+    devices.found = FindEmulators(search);
+    devices.addresses = ExpandAuto(options.devices, devices.found);
+  } else if (devices.addresses.empty()) {
+    devices.addresses.emplace_back(kDefaultEmulatorAddress);
   }
-  const PreparedScript script = PrepareScript(ReadWholeFile(options.script));
-  TellAboutScript(script, *display);
-  TellAboutUnknownCommands(script.text, options.strict, *display);
-  // Without --adb: the adb beside the program, else one on PATH or in the Android SDK.
-  std::string adbPath;
-  std::string noAdbLine;
+  return devices;
+}
+
+// With --device auto, the emulators the run goes to, before anything else.
+void TellAboutFound(const Devices& devices, RunDisplay& display) {
+  if (!devices.automatic) return;
+  std::string list;
+  int count = 0;
+  for (const FoundEmulator& emulator : devices.found) {
+    if (std::find(devices.addresses.begin(), devices.addresses.end(), emulator.address) == devices.addresses.end())
+      continue;
+    ++count;
+    list += "\n  " + (emulator.brand.empty() ? std::string("-") : emulator.brand) + " " + emulator.address + "（" +
+            EmulatorSourceText(emulator.sources) + "）";
+  }
+  display.Warning("--device auto：找到 " + std::to_string(count) + " 个模拟器，在每一个上运行：" + list);
+}
+
+// The script file cannot be read: said on standard error, and the CI server still learns why
+// every device has no result.
+HeadlessResult UnreadableScript(const RunOptions& options, const std::vector<std::string>& addresses,
+                                std::chrono::steady_clock::time_point began, RunDisplay& display) {
+  display.Warning("错误：无法读取脚本文件 " + options.script);
+  std::vector<JUnitSuite> suites;
+  for (const std::string& address : addresses) {
+    JUnitSuite suite;
+    suite.address = address;
+    suite.script = std::string(FileNamePart(options.script));
+    suite.result = JUnitSuite::Result::kError;
+    suite.type = "script";
+    suite.message = "无法读取脚本文件 " + options.script;
+    suite.began = std::chrono::system_clock::now();
+    suites.push_back(std::move(suite));
+  }
+  WriteReport(suites, options, SecondsSince(began), display);
+  return {kExitCannotRun, false};
+}
+
+// The adb program to run: --adb's, else the one beside the program, else one on PATH or in
+// the Android SDK. Where none is found, `missingLine` says so for the summary.
+struct AdbProgram {
+  std::string path;
+  std::string missingLine;
+};
+
+AdbProgram ChooseAdbProgram(const RunOptions& options, RunDisplay& display) {
+  AdbProgram adb;
   if (!options.adbPath.empty()) {
-    adbPath = AbsolutePath(options.adbPath);
-  } else {
-    const AdbChoice choice = ChooseAdb(DefaultAdbPath(), SystemAdbLookup());
-    const std::string line = AdbChoiceLine(choice, DefaultAdbPath());
-    if (choice.where == AdbChoice::Where::kNowhere) {
-      noAdbLine = line;
-    } else if (!line.empty()) {
-      display->Warning(line);
-    }
-    adbPath = choice.path;
+    adb.path = AbsolutePath(options.adbPath);
+    return adb;
   }
+  const AdbChoice choice = ChooseAdb(DefaultAdbPath(), SystemAdbLookup());
+  const std::string line = AdbChoiceLine(choice, DefaultAdbPath());
+  if (choice.where == AdbChoice::Where::kNowhere) {
+    adb.missingLine = line;
+  } else if (!line.empty()) {
+    display.Warning(line);
+  }
+  adb.path = choice.path;
+  return adb;
+}
 
+std::vector<std::shared_ptr<Session>> MakeSessions(const Devices& devices, const RunOptions& options,
+                                                   const std::string& adbPath, RunDisplay& display) {
   std::vector<std::shared_ptr<Session>> sessions;
-  for (size_t i = 0; i < addresses.size(); ++i) {
-    auto session = std::make_shared<Session>(*display, static_cast<int>(i), addresses[i]);
-    session->found = foundAt(addresses[i]);
+  for (size_t i = 0; i < devices.addresses.size(); ++i) {
+    auto session = std::make_shared<Session>(display, static_cast<int>(i), devices.addresses[i]);
+    session->found = devices.FoundAt(devices.addresses[i]);
     if (options.dryRun) {
-      MakeDryRunClient(*session, adbPath, *display, static_cast<int>(i));
+      MakeDryRunClient(*session, adbPath, display, static_cast<int>(i));
     } else {
       MakeClient(*session);
     }
     sessions.push_back(std::move(session));
   }
+  return sessions;
+}
 
-  // The server is started once, by whichever device comes first; the rest wait for it and
-  // then connect and run side by side. What the threads use is kept alive by them: a thread
-  // let go after a stop may still be inside an operation when this function returns.
-  auto serverStart = std::make_shared<SharedAdbStart>(adbPath);
-  auto progress = std::make_shared<Progress>();
-  auto text = std::make_shared<const std::string>(script.text);
-  auto lines = std::make_shared<const std::vector<std::string>>(SplitText(script.text, "\r\n"));
-  auto options_ = std::make_shared<const RunOptions>(options);
+// One thread per device that is still to run. The server is started once, by whichever
+// device comes first; the rest wait for it and then connect and run side by side. What the
+// threads use is kept alive by them: a thread let go after a stop may still be inside an
+// operation when the run returns.
+struct DeviceThreads {
+  std::shared_ptr<Progress> progress = std::make_shared<Progress>();
   std::vector<std::thread> threads;
+};
+
+DeviceThreads StartDeviceThreads(const std::vector<std::shared_ptr<Session>>& sessions, const std::string& scriptText,
+                                 const RunOptions& options, const std::string& adbPath,
+                                 const std::shared_ptr<RunDisplay>& display, StopFlag& stop, int readyWaitMs) {
+  DeviceThreads started;
+  auto serverStart = std::make_shared<SharedAdbStart>(adbPath);
+  auto text = std::make_shared<const std::string>(scriptText);
+  auto lines = std::make_shared<const std::vector<std::string>>(SplitText(scriptText, "\r\n"));
+  auto options_ = std::make_shared<const RunOptions>(options);
+  const bool several = sessions.size() > 1;
+  const std::shared_ptr<Progress>& progress = started.progress;
   for (const auto& s : sessions) {
     if (s->state != Session::State::kPending) continue;
     {
@@ -597,7 +632,8 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
     }
     s->began = std::chrono::steady_clock::now();
     s->beganAt = std::chrono::system_clock::now();
-    threads.emplace_back([s, text, lines, progress, display, serverStart, options_, several, readyWaitMs, &stop] {
+    started.threads.emplace_back([s, text, lines, progress, display, serverStart, options_, several, readyWaitMs,
+                                  &stop] {
       try {
         const RunContext context{*options_, *lines, several, *serverStart, stop, *display, readyWaitMs};
         RunDevice(*s, *text, context);
@@ -612,37 +648,68 @@ HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& 
       progress->changed.notify_all();
     });
   }
+  return started;
+}
 
-  std::unique_lock<std::mutex> lock(progress->mutex);
-  while (progress->running > 0 && !stop.load()) {
-    progress->changed.wait_for(lock, std::chrono::milliseconds(50));
+// Until every device thread has ended or the stop flag is up. True when stopped.
+bool WaitForDevices(Progress& progress, const StopFlag& stop) {
+  std::unique_lock<std::mutex> lock(progress.mutex);
+  while (progress.running > 0 && !stop.load()) {
+    progress.changed.wait_for(lock, std::chrono::milliseconds(50));
   }
-  if (stop.load()) {
-    const bool ended =
-        progress->changed.wait_for(lock, kStopGrace, [&] { return progress->running == 0; });
-    std::vector<bool> finished;
-    for (const auto& s : sessions) finished.push_back(s->done);
-    lock.unlock();
-    if (!ended) {
-      for (std::thread& t : threads) t.detach();
-      // The clients are never destroyed now (the process ends under the threads' feet), so
-      // their folders of pulled files go here, as they would with the clients.
-      for (const auto& s : sessions) {
-        const std::string folder = s->adb->PullFolder();
-        if (!folder.empty()) RemoveFolder(folder);
-      }
-      display->Warning(StoppedText() + "：所有运行已结束，ADB服务仍在运行。");
-      WriteReport(sessions, finished, options, SecondsSince(began), *display);
-      return {StopExitCode(), true};
-    }
-    for (std::thread& t : threads) t.join();
-    SummarizeStop(sessions, *display);
-    WriteReport(sessions, finished, options, SecondsSince(began), *display);
-    return {StopExitCode(), false};
-  }
+  return stop.load();
+}
+
+// After a stop: the threads get a moment to come out of their adb operations; those that do
+// not are let go, and the process must end under them.
+HeadlessResult EndAfterStop(DeviceThreads& started, const std::vector<std::shared_ptr<Session>>& sessions,
+                            const RunOptions& options, std::chrono::steady_clock::time_point began,
+                            RunDisplay& display) {
+  Progress& progress = *started.progress;
+  std::unique_lock<std::mutex> lock(progress.mutex);
+  const bool ended = progress.changed.wait_for(lock, kStopGrace, [&] { return progress.running == 0; });
+  std::vector<bool> finished;
+  for (const auto& s : sessions) finished.push_back(s->done);
   lock.unlock();
-  for (std::thread& t : threads) t.join();
-  const int exitCode = Summarize(sessions, adbPath, noAdbLine, *display);
+  if (!ended) {
+    for (std::thread& t : started.threads) t.detach();
+    // The clients are never destroyed now (the process ends under the threads' feet), so
+    // their folders of pulled files go here, as they would with the clients.
+    for (const auto& s : sessions) {
+      const std::string folder = s->adb->PullFolder();
+      if (!folder.empty()) RemoveFolder(folder);
+    }
+    display.Warning(StoppedText() + "：所有运行已结束，ADB服务仍在运行。");
+    WriteReport(sessions, finished, options, SecondsSince(began), display);
+    return {StopExitCode(), true};
+  }
+  for (std::thread& t : started.threads) t.join();
+  SummarizeStop(sessions, display);
+  WriteReport(sessions, finished, options, SecondsSince(began), display);
+  return {StopExitCode(), false};
+}
+
+}  // namespace
+
+HeadlessResult RunHeadless(const RunOptions& options, TextSink& sink, StopFlag& stop, const EmulatorSearch& search,
+                           int readyWaitMs) {
+  const auto began = std::chrono::steady_clock::now();
+  const Devices devices = ChooseDevices(options, search);
+  if (devices.addresses.empty()) return NothingFound(options, sink, began);  // --device auto only
+  auto display = std::make_shared<RunDisplay>(sink, devices.addresses);
+  TellAboutFound(devices, *display);
+  if (!IsReadableFile(options.script)) return UnreadableScript(options, devices.addresses, began, *display);
+
+  const PreparedScript script = PrepareScript(ReadWholeFile(options.script));
+  TellAboutScript(script, *display);
+  TellAboutUnknownCommands(script.text, options.strict, *display);
+  const AdbProgram adb = ChooseAdbProgram(options, *display);
+  const std::vector<std::shared_ptr<Session>> sessions = MakeSessions(devices, options, adb.path, *display);
+
+  DeviceThreads started = StartDeviceThreads(sessions, script.text, options, adb.path, display, stop, readyWaitMs);
+  if (WaitForDevices(*started.progress, stop)) return EndAfterStop(started, sessions, options, began, *display);
+  for (std::thread& t : started.threads) t.join();
+  const int exitCode = Summarize(sessions, adb.path, adb.missingLine, *display);
   WriteReport(sessions, std::vector<bool>(sessions.size(), true), options, SecondsSince(began), *display);
   return {exitCode, false};
 }

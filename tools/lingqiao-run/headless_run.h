@@ -4,14 +4,14 @@
 
 #include "device/emulator_discovery.h"
 #include "engine/script_line.h"
+#include "exit_codes.h"
 #include "run_options.h"
 #include "terminal.h"
 
 namespace lingqiao {
 
 struct HeadlessResult {
-  int exitCode = 0;  // 0 all ran; 1 a line failed or a device did not connect; 2 adb;
-                     // 130 Ctrl-C, 143 SIGTERM
+  int exitCode = kExitAllRan;  // a RunExitCode
   // After a stop some device threads were still inside an adb operation and were let go:
   // the caller must end the process without tearing anything down.
   bool threadsLeftRunning = false;

@@ -1,5 +1,7 @@
 #include "list_emulators.h"
 
+#include "exit_codes.h"
+
 namespace lingqiao {
 
 std::string EmulatorListText(const std::vector<FoundEmulator>& emulators) {
@@ -16,10 +18,10 @@ int ListEmulators(TextSink& sink, const EmulatorSearch& search) {
   if (emulators.empty()) {
     sink.Err("没有找到正在运行的模拟器：请先启动模拟器，并在模拟器的设置里开启 ADB 调试"
              "（开启ADB调试）；BlueStacks 在“设置 → 高级”里打开 Android 调试桥（ADB）。\n");
-    return 1;
+    return kExitFailed;
   }
   sink.Out(EmulatorListText(emulators));
-  return 0;
+  return kExitAllRan;
 }
 
 }  // namespace lingqiao

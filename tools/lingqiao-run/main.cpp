@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "headless_run.h"
 #include "list_emulators.h"
 #include "program_host.h"
@@ -20,21 +21,21 @@ int main(int argc, char** argv) {
     if (!lingqiao::ParseRunOptions(args, options, error)) {
       terminal.Err("lingqiao-run：" + error +
                    "\n用法：lingqiao-run [选项] 脚本文件（--help 显示全部说明）\n");
-      return 2;
+      return lingqiao::kExitCannotRun;
     }
     if (options.help) {
       terminal.Out(lingqiao::UsageText());
-      return 0;
+      return lingqiao::kExitAllRan;
     }
     if (options.version) {
       terminal.Out(lingqiao::VersionText());
-      return 0;
+      return lingqiao::kExitAllRan;
     }
     if (options.listEmulators) return lingqiao::ListEmulators(terminal);
     const std::string problem = lingqiao::CheckRunFiles(options);
     if (!problem.empty()) {
       terminal.Err("lingqiao-run：" + problem + "\n");
-      return 2;
+      return lingqiao::kExitCannotRun;
     }
     static lingqiao::StopFlag stop{false};
     lingqiao::InstallInterruptHandler(stop);
@@ -45,6 +46,6 @@ int main(int argc, char** argv) {
     return result.exitCode;
   } catch (const std::exception&) {
     terminal.Err("lingqiao-run：内部错误\n");
-    return 2;
+    return lingqiao::kExitCannotRun;
   }
 }

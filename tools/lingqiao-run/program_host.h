@@ -42,7 +42,8 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 void InstallInterruptHandler(StopFlag& stop);
 
 // What raised the stop flag, as the user knows it ("Ctrl-C", "SIGTERM", "Ctrl-Break"), and
-// the exit code that tells it (130 for Ctrl-C, 143 for SIGTERM).
+// the exit code that tells it (kExitInterrupted for Ctrl-C and Ctrl-Break, kExitTerminated for
+// SIGTERM).
 std::string StopName();
 int StopExitCode();
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <vector>
 
+#include "exit_codes.h"
 #include "program_host.h"
 #include "text/encoding.h"
 
@@ -75,7 +76,7 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 
 std::string StopName() { return g_stopSignal.load() == SIGTERM ? "SIGTERM" : "Ctrl-C"; }
 
-int StopExitCode() { return g_stopSignal.load() == SIGTERM ? 128 + SIGTERM : 128 + SIGINT; }
+int StopExitCode() { return g_stopSignal.load() == SIGTERM ? kExitTerminated : kExitInterrupted; }
 
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "program_host.h"
 #include "text/command_line_win32.h"
 #include "text/wide_text_win32.h"
@@ -106,7 +107,7 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 
 std::string StopName() { return g_stopByBreak.load() ? "Ctrl-Break" : "Ctrl-C"; }
 
-int StopExitCode() { return 130; }
+int StopExitCode() { return kExitInterrupted; }
 
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);

@@ -27,16 +27,11 @@ std::string RunDisplay::Prefix(int device) const {
   return several_ ? "[" + addresses_[static_cast<size_t>(device)] + "] " : std::string();
 }
 
-std::string RunDisplay::StatusLine(int device) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return StatusText(device);
-}
-
-std::string RunDisplay::StatusText(int device) const {
+std::string RunDisplay::RunStateText(int device) const {
   return Prefix(device) + "运行状态：" + states_[static_cast<size_t>(device)];
 }
 
-// The status block sits below everything printed; the cursor waits on the line after it.
+// The run-state block sits below everything printed; the cursor waits on the line after it.
 // Erasing moves up over the block and clears to the end of the screen.
 void RunDisplay::EraseBlock() {
   if (!blockDrawn_) return;
@@ -49,7 +44,7 @@ void RunDisplay::DrawBlock() {
   const int columns = sink_.Columns() - 1;
   std::string block;
   for (size_t i = 0; i < states_.size(); ++i) {
-    block += FitToColumns(StatusText(static_cast<int>(i)), columns) + "\n";
+    block += FitToColumns(RunStateText(static_cast<int>(i)), columns) + "\n";
   }
   sink_.Out(block);
   blockDrawn_ = true;
@@ -88,7 +83,7 @@ void RunDisplay::OutputLine(int device, const std::string& line) {
   EmitOut(Prefix(device) + line + "\n");
 }
 
-void RunDisplay::Hint(int device, const std::string& text) {
+void RunDisplay::Status(int device, const std::string& text) {
   Keep(device, "软件提示：" + text);
   EmitOut(Prefix(device) + "软件提示：" + text + "\n");
 }

@@ -1,5 +1,5 @@
 // What the user sees of the runs: the output-box lines as they happen, and the run-state
-// panel of each device, either as live status lines below the output (on a terminal) or as
+// panel of each device, either as live run-state lines below the output (on a terminal) or as
 // lines of their own. With several devices every line names its device.
 #pragma once
 
@@ -16,22 +16,20 @@ class RunDisplay {
   RunDisplay(TextSink& sink, std::vector<std::string> addresses);
 
   void OutputLine(int device, const std::string& line);
-  void Hint(int device, const std::string& text);
+  void Status(int device, const std::string& text);
   void RunState(int device, const std::string& text);
   // A line written into the device's console (dry run).
   void ConsoleLine(int device, const std::string& line);
   // Warnings and errors, on standard error.
   void Warning(const std::string& text);
 
-  // The status line of one device, as it is drawn (GBK).
-  std::string StatusLine(int device) const;
-  // The lines written for one device so far (output, hints, console lines; not the run
+  // The lines written for one device so far (output, status texts, console lines; not the run
   // states, which are a panel), without the device's prefix, joined by "\n".
   std::string DeviceLog(int device) const;
 
  private:
   std::string Prefix(int device) const;
-  std::string StatusText(int device) const;  // with mutex_ held
+  std::string RunStateText(int device) const;  // with mutex_ held
   void Keep(int device, const std::string& line);
   void EmitOut(const std::string& text);
   void EmitErr(const std::string& text);

@@ -15,7 +15,7 @@ class TextSink {
   virtual ~TextSink() = default;
   virtual void Out(std::string_view gbk) = 0;
   virtual void Err(std::string_view gbk) = 0;
-  // Standard output is a terminal that takes cursor movements (for the live status lines).
+  // Standard output is a terminal that takes cursor movements (for the live run-state lines).
   virtual bool Live() const = 0;
   // Standard error shows on the same screen as standard output.
   virtual bool ErrorOnSameScreen() const = 0;

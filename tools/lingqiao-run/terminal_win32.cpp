@@ -25,8 +25,8 @@ Terminal::Terminal() {
   outConsole_ = IsConsole(out_);
   errConsole_ = IsConsole(err_);
   errorIsTerminal_ = errConsole_;
-  // The live status lines move the cursor with escape sequences, which a console takes
-  // only once asked to (Windows 10 and later); older consoles get plain status lines.
+  // The live run-state lines move the cursor with escape sequences, which a console takes
+  // only once asked to (Windows 10 and later); older consoles get plain run-state lines.
   if (outConsole_ && GetConsoleMode(out_, &savedOutMode_)) {
     if (SetConsoleMode(out_, savedOutMode_ | ENABLE_PROCESSED_OUTPUT |
                                  ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {

@@ -7,42 +7,34 @@
 
 #include "text/encoding.h"
 #include "ui/editor/editor_window_win32.h"
+#include "ui/editor/key_bindings.h"
 
 namespace lingqiao::editor {
 namespace {
 
 using Move = EditorCore::Move;
 
+static_assert(keys::kBack == VK_BACK && keys::kPageUp == VK_PRIOR && keys::kPageDown == VK_NEXT &&
+              keys::kEnd == VK_END && keys::kHome == VK_HOME && keys::kLeft == VK_LEFT && keys::kUp == VK_UP &&
+              keys::kRight == VK_RIGHT && keys::kDown == VK_DOWN && keys::kInsert == VK_INSERT &&
+              keys::kDelete == VK_DELETE);
+
 bool Down(int key) { return GetKeyState(key) < 0; }
+
+unsigned HeldModifiers() {
+  return (Down(VK_SHIFT) ? kShift : 0) | (Down(VK_CONTROL) ? kCtrl : 0) | (Down(VK_MENU) ? kAlt : 0);
+}
 
 }  // namespace
 
-// Keys that move or edit; characters come through Char.
+// Keys that move or edit, as the editor's key table has them; characters come through Char.
 void EditorView::KeyDown(WPARAM key) {
-  const bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT), alt = Down(VK_MENU);
+  const KeyBinding* binding = FindKeyBinding(static_cast<int>(key), HeldModifiers());
+  if (!binding) return;
   const size_t lineBefore = core_.document().LineFromPosition(core_.selection().caret);
-  switch (key) {
-    case VK_LEFT: core_.MoveCaret(ctrl ? Move::kWordLeft : Move::kCharLeft, shift); break;
-    case VK_RIGHT: core_.MoveCaret(ctrl ? Move::kWordRight : Move::kCharRight, shift); break;
-    case VK_UP: core_.MoveCaret(Move::kLineUp, shift); break;
-    case VK_DOWN: core_.MoveCaret(Move::kLineDown, shift); break;
-    case VK_HOME: core_.MoveCaret(ctrl ? Move::kDocumentStart : Move::kHome, shift); break;
-    case VK_END: core_.MoveCaret(ctrl ? Move::kDocumentEnd : Move::kLineEnd, shift); break;
-    case VK_PRIOR: core_.MoveCaret(Move::kPageUp, shift); break;
-    case VK_NEXT: core_.MoveCaret(Move::kPageDown, shift); break;
-    case VK_BACK: ctrl ? core_.DeleteWordBack() : core_.DeleteBack(); break;
-    case VK_DELETE: shift ? core_.Cut() : ctrl ? core_.DeleteWordForward() : core_.DeleteForward(); break;
-    case VK_INSERT: if (ctrl) core_.Copy(); else if (shift) core_.Paste(); break;
-    case 'Z': if (ctrl && !alt) shift ? core_.Redo() : core_.Undo(); break;
-    case 'Y': if (ctrl && !alt) core_.Redo(); break;
-    case 'A': if (ctrl && !alt) core_.SelectAll(); break;
-    case 'C': if (ctrl && !alt) core_.Copy(); break;
-    case 'X': if (ctrl && !alt) core_.Cut(); break;
-    case 'V': if (ctrl && !alt) core_.Paste(); break;
-    default: return;
-  }
+  RunKeyBinding(core_, *binding);
   // A page key moves the view by as many lines as the caret moved.
-  if (key == VK_PRIOR || key == VK_NEXT) {
+  if (binding->action == KeyAction::kMove && (binding->move == Move::kPageUp || binding->move == Move::kPageDown)) {
     const size_t lineAfter = core_.document().LineFromPosition(core_.selection().caret);
     SetTopLine(static_cast<long long>(topLine_) + static_cast<long long>(lineAfter) - static_cast<long long>(lineBefore));
   }
