@@ -12,6 +12,7 @@
 
 #include "text/encoding.h"
 #include "text/regex_engine.h"
+#include "text/utf8.h"
 
 namespace lingqiao {
 namespace {
@@ -117,13 +118,6 @@ uint32_t CompileFlags(const RegexOptions& options) {
   return flags;
 }
 
-size_t Utf8SequenceLength(unsigned char lead) {
-  if (lead < 0xC0) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
 class Pcre2Engine final : public RegexEngine {
  public:
   bool Execute(std::string_view pattern, std::string_view subject,
@@ -167,7 +161,7 @@ class Pcre2Engine final : public RegexEngine {
         start = end;
       } else {
         if (end >= length) break;
-        start = end + Utf8SequenceLength(static_cast<unsigned char>(subject_[end]));
+        start = end + utf8::DecodeAt(subject_, end).length;
       }
     }
     executed_ = true;

@@ -6,16 +6,21 @@
 #include <fstream>
 #include <regex>
 
-#include "child_process_posix.h"
 #include "device/file_system.h"
 #include "simulated_emulators.h"
+#include "test_process_posix.h"
 
 namespace lingqiao {
 namespace {
 
-using testing::ChildResult;
-using testing::RunChild;
+using ProgramResult = test_process::Result;
 using Words = std::vector<std::string>;
+
+// Runs the program `words` names first with the words after it.
+ProgramResult RunWords(const Words& words, const test_process::Environment& environment = {}) {
+  return test_process::RunProgram(words.front(), Words(words.begin() + 1, words.end()), {},
+                                  {.env = environment, .timeoutMs = 60000});
+}
 
 std::string Bridge() { return ProgramFolder() + "/adb-bridge"; }
 
@@ -30,13 +35,13 @@ void ExpectSameAsAdb(const Words& words, const std::string& note = "", const Wor
   Words adb = {"/usr/bin/adb"}, bridge = {Bridge()};
   adb.insert(adb.end(), words.begin(), words.end());
   bridge.insert(bridge.end(), words.begin(), words.end());
-  const ChildResult expected = RunChild(adb);
+  const ProgramResult expected = RunWords(adb);
   if (!restore.empty()) {
     Words again = {"/usr/bin/adb"};
     again.insert(again.end(), restore.begin(), restore.end());
-    RunChild(again);
+    RunWords(again);
   }
-  const ChildResult got = RunChild(bridge);
+  const ProgramResult got = RunWords(bridge);
   std::string line;
   for (const std::string& w : words) line += w + " ";
   SCOPED_TRACE(line + note);
@@ -74,7 +79,7 @@ TEST_F(BridgeBesideAdb, ServerAndDeviceCommands) {
 
 TEST_F(BridgeBesideAdb, ShellCommands) {
   const std::string device = sim_.Address(0);
-  RunChild({"/usr/bin/adb", "connect", device});
+  RunWords({"/usr/bin/adb", "connect", device});
   const Words cases[] = {
       {"-s", device, "shell", "echo", "hi", "a  b"},
       {"-s", device, "shell", "input", "tap", "100", "200"},
@@ -98,7 +103,7 @@ TEST_F(BridgeBesideAdb, ShellCommands) {
 
 TEST_F(BridgeBesideAdb, PullAndInstall) {
   const std::string device = sim_.Address(0);
-  RunChild({"/usr/bin/adb", "connect", device});
+  RunWords({"/usr/bin/adb", "connect", device});
   ExpectSameAsAdb({"-s", device, "shell", "screencap", "-p", "/sdcard/jt.png"});
   ExpectSameAsAdb({"-s", device, "pull", "/sdcard/jt.png", In("jt.png")});
   const auto pulledByBridge = std::filesystem::file_size(In("jt.png"));
@@ -126,23 +131,23 @@ TEST(BridgeStartsServer, StartsAndKillsAsAdbDoes) {
   for (const std::string& program : {std::string("/usr/bin/adb"), Bridge()}) {
     SCOPED_TRACE(program);
     const std::string port = std::to_string(UnusedPort());
-    const Words env = {"ANDROID_ADB_SERVER_PORT=" + port};
-    const ChildResult started = RunChild({program, "start-server"}, env);
+    const test_process::Environment env = {{"ANDROID_ADB_SERVER_PORT", port}};
+    const ProgramResult started = RunWords({program, "start-server"}, env);
     EXPECT_EQ(started.err, "* daemon not running; starting now at tcp:" + port +
                                "\n* daemon started successfully\n");
     EXPECT_EQ(started.exitCode, 0);
-    EXPECT_EQ(RunChild({"/usr/bin/adb", "devices"}, env).out, "List of devices attached\n\n");
-    const ChildResult killed = RunChild({program, "kill-server"}, env);
+    EXPECT_EQ(RunWords({"/usr/bin/adb", "devices"}, env).out, "List of devices attached\n\n");
+    const ProgramResult killed = RunWords({program, "kill-server"}, env);
     EXPECT_EQ(killed.err, "");
     EXPECT_EQ(killed.exitCode, 0);
-    const ChildResult again = RunChild({program, "kill-server"}, env);
+    const ProgramResult again = RunWords({program, "kill-server"}, env);
     EXPECT_EQ(again.err, "cannot connect to daemon at tcp:" + port + ": Connection refused\n");
     EXPECT_EQ(again.exitCode, 0);
   }
 }
 
 TEST(BridgeVersion, NamesItselfAsInstalled) {
-  const ChildResult got = RunChild({Bridge(), "version"});
+  const ProgramResult got = RunWords({Bridge(), "version"});
   EXPECT_EQ(got.out, "Android Debug Bridge version 1.0.41\nVersion 29.0.6-debian\nInstalled as " +
                          std::filesystem::canonical(Bridge()).string() + "\n");
   EXPECT_EQ(got.exitCode, 0);

@@ -5,30 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "lingqiao-console/console_syntax.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao::console {
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Utf8(const wchar_t* text) {
-  const int length = lstrlenW(text);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 std::vector<std::string> PlatformSplit(const std::string& line) {
   int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(Wide(line).c_str(), &count);
+  LPWSTR* argv = CommandLineToArgvW(WideFromUtf8(line).c_str(), &count);
   std::vector<std::string> out;
-  for (int i = 0; i < count; ++i) out.push_back(Utf8(argv[i]));
+  for (int i = 0; i < count; ++i) out.push_back(Utf8FromWide(argv[i]));
   LocalFree(argv);
   return out;
 }

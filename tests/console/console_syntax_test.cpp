@@ -312,7 +312,11 @@ TEST(TypedLineLength, CountsUtf16UnitsAsTheInterpreterDoes) {
   EXPECT_EQ(TypedLineLength("abc"), 3u);
   EXPECT_EQ(TypedLineLength("\xE4\xB8\xAD\xE6\x96\x87"), 2u);  // two characters of three bytes
   EXPECT_EQ(TypedLineLength("\xF0\x9F\x98\x80"), 2u);           // beyond U+FFFF: a surrogate pair
+  // Bytes that are not UTF-8 count as the U+FFFD each ill-formed part becomes.
   EXPECT_EQ(TypedLineLength("\xFF"), 1u);
+  EXPECT_EQ(TypedLineLength("a\x80" "b"), 3u);          // a stray trail byte
+  EXPECT_EQ(TypedLineLength("\xE4\xB8" "a"), 2u);      // a character cut short
+  EXPECT_EQ(TypedLineLength("\xF0\x9F\x98"), 1u);     // a four-byte character cut short
 }
 
 TEST(LineEndTranslator, AddsCarriageReturnsAcrossPieces) {

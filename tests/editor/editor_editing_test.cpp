@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor_test_support.h"
+#include "text/utf8.h"
 #include "ui/editor/editor_core.h"
 
 namespace lingqiao::editor {
@@ -29,8 +30,7 @@ void Load(EditorCore& core, const std::string& text, size_t caret = 0) {
 void Type(EditorCore& core, const std::string& chars) {
   // One character at a time, as WM_CHAR delivers them.
   for (size_t i = 0; i < chars.size();) {
-    size_t n = 1;
-    while (i + n < chars.size() && (static_cast<unsigned char>(chars[i + n]) & 0xC0) == 0x80) ++n;
+    const size_t n = utf8::DecodeAt(chars, i).length;
     core.TypeText(chars.substr(i, n));
     i += n;
   }

@@ -5,16 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "fake_adb_fixture.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao {
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 struct Result {
   std::string out;
@@ -34,7 +28,7 @@ Result RunAdb(std::string_view arguments, const std::filesystem::path& cwd) {
   si.hStdOutput = writeEnd;
   si.hStdError = writeEnd;
   PROCESS_INFORMATION pi{};
-  std::wstring commandLine = L"\"" + FakeAdbFixture::AdbProgram().wstring() + L"\" " + Wide(arguments);
+  std::wstring commandLine = L"\"" + FakeAdbFixture::AdbProgram().wstring() + L"\" " + WideFromUtf8(arguments);
   const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       cwd.wstring().c_str(), &si, &pi);
   CloseHandle(writeEnd);

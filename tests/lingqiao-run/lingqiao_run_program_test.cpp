@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process_posix.h"
 #include "fake_adb_fixture.h"
 #include "junit_reader.h"
+#include "test_process_posix.h"
 #include "whole_png.h"
 #include "text/encoding.h"
 #include "version.h"
@@ -20,8 +20,8 @@
 namespace lingqiao {
 namespace {
 
-using testing::ChildResult;
-using testing::RunChild;
+using ProgramResult = test_process::Result;
+using test_process::RunProgram;
 namespace fs = std::filesystem;
 
 // The program's output is UTF-8; the literals here are GBK.
@@ -46,11 +46,11 @@ class LingqiaoRun : public ::testing::Test {
 
   // The child's PATH holds no adb: "adb" in a console line can only be the adb given, never
   // a real one that would start a server on this machine.
-  ChildResult Run(std::vector<std::string> args, int timeoutMs = 60000,
-                  const std::function<int(const std::string&)>& onOutput = nullptr) {
-    args.insert(args.begin(), LINGQIAO_RUN_PROGRAM);
+  ProgramResult Run(const std::vector<std::string>& args, int timeoutMs = 60000,
+                    const std::function<int(const std::string&)>& onOutput = nullptr) {
     fs::create_directories(folder_ / "empty-path");
-    return RunChild(args, {"PATH=" + (folder_ / "empty-path").string()}, timeoutMs, onOutput);
+    return RunProgram(LINGQIAO_RUN_PROGRAM, args, {},
+                      {.env = {{"PATH", (folder_ / "empty-path").string()}}, .timeoutMs = timeoutMs, .onOutput = onOutput});
   }
 
   fs::path folder_;
@@ -86,7 +86,7 @@ void DropCapturePath(std::vector<std::string>& lines) {
 }
 
 TEST_F(LingqiaoRun, HelpExplainsAndExitsZero) {
-  const ChildResult r = Run({"--help"});
+  const ProgramResult r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   for (const char* word : {"--device", "--adb", "--screenshot", "--junit", "--dry-run", "--version", "130"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
@@ -97,7 +97,7 @@ TEST_F(LingqiaoRun, HelpExplainsAndExitsZero) {
 TEST_F(LingqiaoRun, VersionNamesTheProjectsVersionAndNeedsNoScript) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--version"}, {"--version", "--device", "127.0.0.1:6555"}}) {
-    const ChildResult r = Run(args);
+    const ProgramResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "lingqiao-run " LINGQIAO_VERSION "\n");
     EXPECT_EQ(r.err, "");
@@ -117,7 +117,7 @@ TEST_F(LingqiaoRun, BadCommandLinesExitTwo) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.empty() ? "(nothing)" : args[0]);
-    const ChildResult r = Run(args);
+    const ProgramResult r = Run(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err, "");
@@ -139,23 +139,26 @@ TEST_F(LingqiaoRun, WithoutOrvaneAdbTheOneOnPathIsUsedOrItsPlaceIsNamed) {
   fs::create_symlink(built / "fake-adb" / "adb", tools / "adb");
   const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
   const std::string beside = (program / "Orvane" / "adb").string();
-  const std::string home = "HOME=" + folder_.string();  // holds no Android/Sdk
+  const std::string home = folder_.string();  // holds no Android/Sdk
 
-  const ChildResult found = RunChild({(program / "lingqiao-run").string(), "--dry-run", script},
-                                     {"PATH=" + (folder_ / "empty-path").string() + ":" + tools.string(), home});
+  const ProgramResult found =
+      RunProgram(program / "lingqiao-run", {"--dry-run", script}, {},
+                 {.env = {{"PATH", (folder_ / "empty-path").string() + ":" + tools.string()}, {"HOME", home}},
+                  .timeoutMs = 60000});
   EXPECT_EQ(found.exitCode, 0) << found.err;
   EXPECT_NE(found.err.find(U("未找到 " + beside + "，改用 PATH 中的 ADB：" + (tools / "adb").string())), std::string::npos)
       << found.err;
 
-  const ChildResult none = RunChild({(program / "lingqiao-run").string(), script},
-                                    {"PATH=" + (folder_ / "empty-path").string(), home});
+  const ProgramResult none = RunProgram(program / "lingqiao-run", {script}, {},
+                                        {.env = {{"PATH", (folder_ / "empty-path").string()}, {"HOME", home}},
+                                         .timeoutMs = 60000});
   EXPECT_EQ(none.exitCode, 2) << none.err;
   EXPECT_NE(none.err.find(U("未找到ADB程序：请把 adb放进 " + (program / "Orvane").string() + "/")), std::string::npos)
       << none.err;
 }
 
 TEST_F(LingqiaoRun, DryRunPrintsConsoleLinesAndLog) {
-  const ChildResult r =
+  const ProgramResult r =
       Run({"--dry-run", Script("a.Wexil", "屏幕点击(100,200)\r\n延时(5000)\r\n模拟按键(3)\r\n")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> lines = Lines(r.out);
@@ -178,7 +181,7 @@ TEST_F(LingqiaoRun, DryRunPrintsConsoleLinesAndLog) {
 }
 
 TEST_F(LingqiaoRun, DryRunFailsWhereTheTextIsNotOnScreen) {
-  const ChildResult r =
+  const ProgramResult r =
       Run({"--dry-run", Script("a.Wexil", "模拟按键(3)\r\n点击屏幕文本(设置)\r\n模拟按键(4)\r\n")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find(U("**错误：2行代码运行出错")), std::string::npos);
@@ -192,7 +195,7 @@ TEST_F(LingqiaoRun, DryRunFailsWhereTheTextIsNotOnScreen) {
 // dumps until its time is up (without waiting for real), a picture that is not there fails
 // naming the file and the script's folder.
 TEST_F(LingqiaoRun, DryRunOfTheScreenCommands) {
-  ChildResult r = Run({"--dry-run", Script("w.Wexil", "等待屏幕文本(设置,10000)\r\n模拟按键(4)\r\n")});
+  ProgramResult r = Run({"--dry-run", Script("w.Wexil", "等待屏幕文本(设置,10000)\r\n模拟按键(4)\r\n")});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 shell uiautomator dump /sdcard/ui.xml"), std::string::npos);
   EXPECT_NE(r.out.find(U("原因：等了 10000 毫秒，屏幕上仍没有文本：设置")), std::string::npos) << r.out;
@@ -209,8 +212,8 @@ TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
   const std::string gbk = "模拟按键(3)\r\n高级文本输入(你好)\r\n";
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
     SCOPED_TRACE(prefix.empty() ? "without byte-order mark" : "with byte-order mark");
-    const ChildResult asGbk = Run({"--dry-run", Script("g.Wexil", gbk)});
-    const ChildResult asUtf8 = Run({"--dry-run", Script("u.Wexil", prefix + U(gbk))});
+    const ProgramResult asGbk = Run({"--dry-run", Script("g.Wexil", gbk)});
+    const ProgramResult asUtf8 = Run({"--dry-run", Script("u.Wexil", prefix + U(gbk))});
     EXPECT_EQ(asUtf8.exitCode, 0);
     EXPECT_EQ(Lines(asUtf8.out).size(), Lines(asGbk.out).size());
     EXPECT_NE(asUtf8.out.find("keyevent 3"), std::string::npos);
@@ -221,7 +224,7 @@ TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
 }
 
 TEST_F(LingqiaoRun, LoneLineFeedsAreTakenAsLineEndsWithANote) {
-  const ChildResult r = Run({"--dry-run", Script("a.Wexil", "模拟按键(3)\n模拟按键(4)\n")});
+  const ProgramResult r = Run({"--dry-run", Script("a.Wexil", "模拟按键(3)\n模拟按键(4)\n")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("keyevent 3"), std::string::npos);
   EXPECT_NE(r.out.find("keyevent 4"), std::string::npos);
@@ -230,7 +233,7 @@ TEST_F(LingqiaoRun, LoneLineFeedsAreTakenAsLineEndsWithANote) {
 }
 
 TEST_F(LingqiaoRun, SeveralDevicesRunSideBySideWithPrefixes) {
-  const ChildResult r = Run({"--dry-run", "--device", kAddress, "--device", "127.0.0.1:21503",
+  const ProgramResult r = Run({"--dry-run", "--device", kAddress, "--device", "127.0.0.1:21503",
                              Script("a.Wexil", "模拟按键(3)\r\n")});
   EXPECT_EQ(r.exitCode, 0);
   for (const std::string& address : {std::string(kAddress), std::string("127.0.0.1:21503")}) {
@@ -251,7 +254,7 @@ TEST_F(LingqiaoRun, SeveralDevicesRunSideBySideWithPrefixes) {
 
 TEST_F(LingqiaoRun, EmptyCaptureWritesNoFileAndWarns) {
   const fs::path shot = folder_ / "shot.png";
-  const ChildResult r = Run({"--dry-run", "--screenshot", shot.string(), Script("a.Wexil", "")});
+  const ProgramResult r = Run({"--dry-run", "--screenshot", shot.string(), Script("a.Wexil", "")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(fs::exists(shot));
   EXPECT_NE(r.err.find(shot.string()), std::string::npos);
@@ -281,7 +284,7 @@ TEST_F(LingqiaoRunFakeAdb, StartsConnectsRunsAndSavesTheScreenshot) {
   fake_.WriteRules({{.args = {"-s", kAddress, "pull", "/sdcard/jt.png", "**"},
                      .pullFrom = PathToUtf8(png)}});
   const fs::path shot = folder_ / "shot.png";
-  const ChildResult r = Run({"--adb", Adb(), "--screenshot", shot.string(),
+  const ProgramResult r = Run({"--adb", Adb(), "--screenshot", shot.string(),
                              Script("a.Wexil", "屏幕点击(100,200)\r\n")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
@@ -303,7 +306,7 @@ TEST_F(LingqiaoRunFakeAdb, StartsConnectsRunsAndSavesTheScreenshot) {
 TEST_F(LingqiaoRunFakeAdb, AnAdbThatIsMissingExitsTwoBeforeAnythingStarts) {
   // Not replaced in silence by whatever "adb" the console would find on its own.
   const fs::path missing = folder_ / "nowhere" / "adb";
-  const ChildResult r = Run({"--adb", missing.string(), Script("a.Wexil", "模拟按键(3)\r\n")});
+  const ProgramResult r = Run({"--adb", missing.string(), Script("a.Wexil", "模拟按键(3)\r\n")});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find(missing.string()), std::string::npos);
@@ -313,7 +316,7 @@ TEST_F(LingqiaoRunFakeAdb, AnAdbThatIsMissingExitsTwoBeforeAnythingStarts) {
 TEST_F(LingqiaoRunFakeAdb, ADeviceThatDoesNotConnectIsSkipped) {
   fake_.WriteRules({{.args = {"connect", "127.0.0.1:21503"},
                      .stdoutText = "failed to connect to '127.0.0.1:21503': Connection refused\n"}});
-  const ChildResult r = Run({"--adb", Adb(), "--device", kAddress, "--device", "127.0.0.1:21503",
+  const ProgramResult r = Run({"--adb", Adb(), "--device", kAddress, "--device", "127.0.0.1:21503",
                              Script("a.Wexil", "模拟按键(3)\r\n")});
   EXPECT_EQ(r.exitCode, 1);
   const auto good = LinesOf(r.out, kAddress);
@@ -332,7 +335,7 @@ TEST_F(LingqiaoRunFakeAdb, ADeviceThatDoesNotConnectIsSkipped) {
 
 TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
   const fs::path report = folder_ / "report.xml";
-  const ChildResult r = Run({"--adb", Adb(), "--junit", report.string(),
+  const ProgramResult r = Run({"--adb", Adb(), "--junit", report.string(),
                              Script("a.Wexil", "延时(60000)\r\n模拟按键(3)\r\n")},
                             30000, [](const std::string& out) {
                               return out.find(U("START：")) != std::string::npos ? SIGINT : 0;
@@ -354,7 +357,7 @@ TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
 
 TEST_F(LingqiaoRun, AScriptThatCannotBeReadIsAnErrorOnEveryDeviceOfTheReport) {
   const fs::path report = folder_ / "report.xml";
-  const ChildResult r = Run({"--junit", report.string(), "--device", kAddress, "--device", "127.0.0.1:21503",
+  const ProgramResult r = Run({"--junit", report.string(), "--device", kAddress, "--device", "127.0.0.1:21503",
                              (folder_ / "missing.Wexil").string()});
   EXPECT_EQ(r.exitCode, 2);
   const std::string read = testing::ReadJUnitReport(report.string());

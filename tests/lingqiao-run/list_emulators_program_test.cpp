@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "adb_session.h"
-#include "child_process_posix.h"
+#include "test_process_posix.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
@@ -20,9 +20,9 @@ TEST(LingqiaoRunListEmulators, PrintsTheFoundAndLeavesOutWhatIsNotAdb) {
   if (!sim::testing::AdbSession::AdbAvailable()) GTEST_SKIP() << "no /usr/bin/adb";
   ASSERT_TRUE(session.Ready());
   ASSERT_TRUE(session.ConnectAll());
-  const testing::ChildResult result =
-      testing::RunChild({LINGQIAO_RUN_PROGRAM, "--list-emulators"},
-                        {"ANDROID_ADB_SERVER_PORT=" + std::to_string(session.ServerPort())}, 20000);
+  const test_process::Result result = test_process::RunProgram(
+      LINGQIAO_RUN_PROGRAM, {"--list-emulators"}, {},
+      {.env = {{"ANDROID_ADB_SERVER_PORT", std::to_string(session.ServerPort())}}, .timeoutMs = 20000});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   // Other emulators of this machine may be listed too; these two lines are about this test's.
   EXPECT_NE(result.out.find(GbkToUtf8("MuMu模拟器\t127.0.0.1:16416\tport rule+adb devices\n")), std::string::npos)

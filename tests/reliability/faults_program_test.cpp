@@ -11,18 +11,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "child_process_posix.h"
 #include "program_output.h"
 #include "device/file_system.h"
 #include "simulated_emulators.h"
+#include "test_process_posix.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildResult;
-using testing::RunChild;
+using test_process::Environment;
+using ProgramResult = test_process::Result;
 
 using testing::Contains;
 using testing::Lines;
@@ -37,9 +37,8 @@ class ProgramFaults : public ::testing::Test {
 
   void WriteScript(const std::string& gbk) { WriteWholeFile(script_, gbk); }
 
-  ChildResult Run(std::vector<std::string> args, const std::vector<std::string>& environment = {}) {
-    args.insert(args.begin(), LINGQIAO_RUN_PROGRAM);
-    return RunChild(args, environment, 60000);
+  ProgramResult Run(const std::vector<std::string>& args, const Environment& environment = {}) {
+    return test_process::RunProgram(LINGQIAO_RUN_PROGRAM, args, {}, {.env = environment, .timeoutMs = 60000});
   }
 
   SimulatedEmulators sim_{1};
@@ -65,8 +64,8 @@ TEST_F(ProgramFaults, AnAdbThatCannotRunIsNamedBeforeAnythingStarts) {
   fs::create_directories(sim_.Folder() / "empty-path");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ChildResult r = Run({"--adb", c.adb.string(), "--device", sim_.Address(0), script_},
-                              {"PATH=" + (sim_.Folder() / "empty-path").string()});
+    const ProgramResult r = Run({"--adb", c.adb.string(), "--device", sim_.Address(0), script_},
+                              {{"PATH", (sim_.Folder() / "empty-path").string()}});
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     // What the user must put right, and where.
@@ -82,7 +81,7 @@ TEST_F(ProgramFaults, AnAdbThatRunsButStartsNoServerIsTriedTwiceAndNamed) {
   std::ofstream(adb) << "#!/bin/sh\nexit 1\n";
   fs::permissions(adb, fs::perms::owner_all);
   WriteScript("模拟按键(3)\r\n");
-  const ChildResult r = Run({"--adb", adb.string(), "--device", sim_.Address(0), script_});
+  const ProgramResult r = Run({"--adb", adb.string(), "--device", sim_.Address(0), script_});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(Lines(r.out), (std::vector<std::string>{U("正在开启ADB服务"), U("ADB开启失败"),
                                                     U("正在开启ADB服务"), U("ADB开启失败")}));
@@ -98,7 +97,7 @@ TEST(ProgramFaultsUnauthorized, ADeviceThatHasNotAllowedThisComputerIsNotRunOn) 
   ASSERT_TRUE(sim.Ready());
   const std::string script = (sim.Folder() / "a.Wexil").string();
   WriteWholeFile(script, "屏幕点击(1,1)\r\n");
-  const ChildResult r = RunChild({LINGQIAO_RUN_PROGRAM, "--device", sim.Address(0), script}, {}, 60000);
+  const ProgramResult r = test_process::RunProgram(LINGQIAO_RUN_PROGRAM, {"--device", sim.Address(0), script}, {}, {.timeoutMs = 60000});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_EQ(Lines(r.out),
             (std::vector<std::string>{
@@ -162,7 +161,7 @@ TEST_F(ProgramFaults, AScreenshotThatCannotBeWrittenIsWarnedAboutAndNotLeftHalf)
       std::cout << "no tmpfs could be mounted here: the full tmpfs case is left out\n";
       continue;
     }
-    const ChildResult r = Run({"--device", sim_.Address(0), "--screenshot", c.path, script_});
+    const ProgramResult r = Run({"--device", sim_.Address(0), "--screenshot", c.path, script_});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, U("警告：无法写入截图文件 ") + c.path)) << r.err;
     EXPECT_LT(r.seconds, 20.0);
@@ -177,8 +176,8 @@ TEST_F(ProgramFaults, PulledFilesOnAFullDiskFailTheLineWithinTheTimeOut) {
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   WriteScript("屏幕点击(1,1)\r\n点击屏幕文本(设置)\r\n模拟按键(3)\r\n");
   const std::string shot = (sim_.Folder() / "shot.png").string();
-  const ChildResult r = Run({"--device", sim_.Address(0), "--screenshot", shot, script_},
-                            {"TMPDIR=" + (sim_.Folder() / "full").string()});
+  const ProgramResult r = Run({"--device", sim_.Address(0), "--screenshot", shot, script_},
+                            {{"TMPDIR", (sim_.Folder() / "full").string()}});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, U("**错误：2行代码运行出错"))) << r.out;
   // Where the user must make room.

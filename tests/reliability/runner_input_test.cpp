@@ -10,21 +10,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "child_process_posix.h"
 #include "program_output.h"
 #include "device/adb_output.h"
 #include "device/console_command.h"
 #include "device/file_system.h"
 #include "junit_reader.h"
 #include "simulated_emulators.h"
+#include "test_process_posix.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ChildResult;
-using testing::RunChild;
+using test_process::Environment;
+using ProgramResult = test_process::Result;
 
 using testing::Contains;
 using testing::Lines;
@@ -55,10 +55,10 @@ class RunnerInput : public ::testing::Test {
   // Connected before the run: a device slower than the client's ten attempts still connects.
   void ConnectAhead() { RunCommandOnce(SimulatedEmulators::AdbPath() + " connect " + sim_.Address(0)); }
 
-  ChildResult Run(std::vector<std::string> args, const std::vector<std::string>& environment = {},
-                  const std::function<int(const std::string&)>& onOutput = nullptr) {
-    args.insert(args.begin(), LINGQIAO_RUN_PROGRAM);
-    return RunChild(args, environment, 120000, onOutput);
+  ProgramResult Run(const std::vector<std::string>& args, const Environment& environment = {},
+                    const std::function<int(const std::string&)>& onOutput = nullptr) {
+    return test_process::RunProgram(LINGQIAO_RUN_PROGRAM, args, {},
+                                    {.env = environment, .timeoutMs = 120000, .onOutput = onOutput});
   }
 
   SimulatedEmulators sim_;
@@ -81,7 +81,7 @@ TEST_F(SlowDevice, EveryLineReachesTheDeviceBeforeTheEndAndTheScreenshot) {
     const fs::path shot = sim_.Folder() / "shot.png";
     std::vector<std::string> args = {"--device", sim_.Address(0), "--junit", report.string(), script_};
     if (screenshot) args.insert(args.begin(), {"--screenshot", shot.string()});
-    const ChildResult r = Run(args);
+    const ProgramResult r = Run(args);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     // Looked at when the program has ended, not waited for.
     EXPECT_EQ(CountOf(sim_.Effects(0), "\"tap\""), taps + 5);
@@ -104,7 +104,7 @@ TEST_F(SlowerThanTheTimeOut, TheRunFailsNamingTheLineTheConsoleWasOn) {
   WriteScript("屏幕点击(1,1)\r\n屏幕点击(2,2)\r\n屏幕点击(3,3)\r\n");
   const fs::path shot = sim_.Folder() / "shot.png";
   const fs::path report = sim_.Folder() / "report.xml";
-  const ChildResult r = Run({"--device", sim_.Address(0), "--command-timeout", "300", "--screenshot",
+  const ProgramResult r = Run({"--device", sim_.Address(0), "--command-timeout", "300", "--screenshot",
                              shot.string(), "--junit", report.string(), script_});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_LT(CountOf(sim_.Effects(0), "\"tap\""), 3u);
@@ -151,7 +151,7 @@ TEST_F(RunnerInput, LinesThatCannotBeSentFailAtOnce) {
       std::vector<std::string> args = c.options;
       if (dry) args.push_back("--dry-run");
       args.insert(args.end(), {"--device", sim_.Address(0), script_});
-      const ChildResult r = Run(args);
+      const ProgramResult r = Run(args);
       EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
       EXPECT_TRUE(Contains(r.out, U("**错误：2行代码运行出错"))) << r.out;
       EXPECT_TRUE(Contains(r.err, U("：第2行：")) && Contains(r.err, c.said)) << r.err;
@@ -168,7 +168,7 @@ TEST_F(RunnerInput, LinesThatCannotBeSentFailAtOnce) {
 
 TEST_F(RunnerInput, ANameThatIsNoCommandPassesWithAWarning) {
   WriteScript("模拟按键(3)\r\n屏幕点机(1,2)\r\n模拟按键(4)\r\n");
-  const ChildResult r = Run({"--device", sim_.Address(0), script_});
+  const ProgramResult r = Run({"--device", sim_.Address(0), script_});
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_TRUE(Contains(r.err, U("警告：第2行的“屏幕点机”不是已知的命令"))) << r.err;
   const std::vector<std::string> effects = sim_.EffectsAfter(0, 1);
@@ -212,7 +212,7 @@ TEST_F(RunnerInput, WhatWouldLoseOrMisdirectIsRefusedBeforeAnythingStarts) {
     for (const auto& a : c.args) shown += " " + a;
     SCOPED_TRACE(shown);
     c.args.push_back(script_);
-    const ChildResult r = Run(c.args);
+    const ProgramResult r = Run(c.args);
     EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(Contains(r.err, c.said)) << r.err;
@@ -244,8 +244,8 @@ TEST_F(Interrupted, TheSignalIsNamedNoEndLineAndNoTemporaryFolderIsLeft) {
     const fs::path temp = sim_.Folder() / ("temp-" + std::string(c.name));
     fs::create_directories(temp);
     const fs::path report = sim_.Folder() / "report.xml";
-    const ChildResult r = Run({"--device", sim_.Address(0), "--junit", report.string(), script_},
-                              {"TMPDIR=" + temp.string()}, [&](const std::string& out) {
+    const ProgramResult r = Run({"--device", sim_.Address(0), "--junit", report.string(), script_},
+                              {{"TMPDIR", temp.string()}}, [&](const std::string& out) {
                                 return Contains(out, U("START：")) ? c.signal : 0;
                               });
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;

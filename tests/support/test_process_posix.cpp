@@ -29,6 +29,8 @@ int Start(const std::filesystem::path& program, const std::vector<std::string>& 
   if (pipe2(pin, O_CLOEXEC) != 0 || pipe2(pout, O_CLOEXEC) != 0 || pipe2(perr, O_CLOEXEC) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
+    // Its own process group, so that a Ctrl-C of the test run does not reach it twice.
+    setpgid(0, 0);
     dup2(pin[0], 0);
     dup2(pout[1], 1);
     dup2(perr[1], 2);
@@ -91,32 +93,67 @@ Result RunProgram(const std::filesystem::path& program, const std::vector<std::s
   signal(SIGPIPE, SIG_IGN);
   Result result;
   int in, out, err;
+  const auto start = Clock::now();
   const int pid = Start(program, args, options, in, out, err);
   if (pid < 0) return result;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeoutMs);
+  const auto deadline = start + std::chrono::milliseconds(options.timeoutMs);
+  const auto secondsSinceStart = [start] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   WriteAll(in, input);
   close(in);
   pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-  int open = 2;
-  while (open > 0 && MillisecondsLeft(deadline) > 0) {
-    if (poll(fds, 2, MillisecondsLeft(deadline)) <= 0) continue;
+  bool exited = false, killed = false, signalled = false;
+  int status = 0;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (!exited && !killed && Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (poll(fds, 2, exited ? 0 : 100) <= 0) {
+      if (exited) break;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      continue;
+    }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[4096];
       const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
       if (n > 0) {
         (k == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        if (k == 0 && options.onOutput && !signalled) {
+          if (const int sig = options.onOutput(result.out)) {
+            kill(pid, sig);
+            signalled = true;
+            result.signalSeconds = secondsSinceStart();
+          }
+        }
       } else if (n == 0 || errno != EINTR) {
         close(fds[k].fd);
         fds[k].fd = -1;
-        --open;
       }
     }
   }
   for (auto& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
-  result.exitCode = WaitWithDeadline(pid, deadline);
+  // Both pipes closed: the program may still be on its way out, or hung with them closed.
+  while (!exited) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r < 0) return result;
+    if (r == pid) break;
+    if (!killed && Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    usleep(2000);
+  }
+  result.seconds = secondsSinceStart();
+  if (killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+    result.exitCode = -1;
+  } else if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.exitCode = 128 + WTERMSIG(status);
+  }
   return result;
 }
 

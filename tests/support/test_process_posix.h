@@ -1,9 +1,11 @@
-// Runs a program for a test through pipes: standard input given up front (or line by line),
-// output and errors collected apart. Every wait has a deadline, so a hung program fails the
-// test instead of hanging it.
+// Runs a program for a test as a user runs it, through pipes: standard input given up front (or
+// line by line), output and errors collected apart, in a process group of its own so that the
+// test can signal it alone. Every wait has a deadline, so a hung program fails the test
+// instead of hanging it.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,19 +14,29 @@
 
 namespace lingqiao::test_process {
 
+// Variables set in the program on top of the test's own (or, with nothing, unset).
+using Environment = std::map<std::string, std::optional<std::string>>;
+
 struct Options {
-  std::filesystem::path cwd{};                                // empty: the test's own
-  std::map<std::string, std::optional<std::string>> env{};    // set (or, with nothing, unset)
+  std::filesystem::path cwd{};  // empty: the test's own
+  Environment env{};
   int timeoutMs = 20000;
+  // Called with everything read from standard output so far, each time more arrives; it may
+  // return a signal to send to the program (0 for none), sent once.
+  std::function<int(const std::string&)> onOutput{};
 };
 
 struct Result {
   std::string out;
   std::string err;
-  int exitCode = -1;  // -1: did not end in time (and was killed)
+  int exitCode = -1;          // 128 + signal when a signal ended it; -1: did not end in time (and was killed)
+  double seconds = 0;         // from the start to the program's end
+  double signalSeconds = -1;  // from the start to the signal onOutput asked for
 };
 
-// Runs `program` with `args`, writes `input` to its standard input and closes it.
+// Runs `program` with `args`, writes `input` to its standard input and closes it. Reads until
+// both pipes close or, since a server the program started may keep a copy of them open, until
+// the program has ended and nothing more is waiting.
 Result RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
            std::string_view input = {}, const Options& options = {});
 

@@ -11,26 +11,10 @@
 
 #include "bridge_host.h"
 #include "text/command_line_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao::bridge {
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string Utf8(const wchar_t* wide, int length = -1) {
-  const size_t size = length < 0 ? wcslen(wide) : static_cast<size_t>(length);
-  if (size == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // The texts Debian's adb gives for the usual faults; others by the system's own words.
 std::string ReasonOf(DWORD code) {
@@ -44,7 +28,7 @@ std::string ReasonOf(DWORD code) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string reason = text ? Utf8(text) : "error " + std::to_string(code);
+  std::string reason = text ? Utf8FromWide(text) : "error " + std::to_string(code);
   if (text) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
     reason.pop_back();
@@ -138,7 +122,7 @@ class Win32Host final : public BridgeHost {
   // us wait for it, so the caller watches the port instead.
   bool LaunchServer(int port) override {
     SetEnvironmentVariableW(L"ANDROID_ADB_SERVER_PORT", std::to_wstring(port).c_str());
-    std::wstring program = Wide(EnvironmentValue("LINGQIAO_BRIDGE_SERVER_ADB"));
+    std::wstring program = WideFromUtf8(EnvironmentValue("LINGQIAO_BRIDGE_SERVER_ADB"));
     if (program.empty()) program = L"/usr/bin/adb";
     if (program[0] == L'/') program = DosPathOf(program);
     std::wstring line = L"\"" + program + L"\" server";
@@ -158,7 +142,7 @@ class Win32Host final : public BridgeHost {
 
   bool ReadLocalFile(const std::string& path, std::string& bytes, uint32_t& mtime,
                      std::string& reason) override {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       reason = ReasonOf(GetLastError());
@@ -180,12 +164,12 @@ class Win32Host final : public BridgeHost {
   }
 
   bool IsLocalFolder(const std::string& path) override {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   std::unique_ptr<LocalWriter> CreateLocalFile(const std::string& path, std::string& reason) override {
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       reason = ReasonOf(GetLastError());
@@ -194,13 +178,13 @@ class Win32Host final : public BridgeHost {
     return std::make_unique<FileWriter>(file);
   }
 
-  void RemoveLocalFile(const std::string& path) override { DeleteFileW(Wide(path).c_str()); }
+  void RemoveLocalFile(const std::string& path) override { DeleteFileW(WideFromUtf8(path).c_str()); }
   bool WindowsPaths() const override { return true; }
 
   std::string ProgramPath() override {
     wchar_t buffer[MAX_PATH * 2];
     const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH * 2);
-    return n > 0 ? Utf8(buffer, static_cast<int>(n)) : "adb.exe";
+    return n > 0 ? Utf8FromWide(std::wstring_view(buffer, n)) : "adb.exe";
   }
 
   double Seconds() override {
@@ -217,7 +201,7 @@ class Win32Host final : public BridgeHost {
     const auto toDos = reinterpret_cast<ToDos>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
     if (toDos) {
-      if (wchar_t* dos = toDos(Utf8(unixPath.c_str()).c_str())) {
+      if (wchar_t* dos = toDos(Utf8FromWide(unixPath.c_str()).c_str())) {
         std::wstring out = dos;
         HeapFree(GetProcessHeap(), 0, dos);
         return out;
@@ -236,19 +220,17 @@ class Win32Host final : public BridgeHost {
 std::unique_ptr<BridgeHost> MakeSystemHost() { return std::make_unique<Win32Host>(); }
 
 std::vector<std::string> ProgramWords(int argc, char** argv) {
-  return CommandLineWords(argc, argv, [](std::wstring_view word) {
-    return Utf8(word.data(), static_cast<int>(word.size()));
-  });
+  return CommandLineWords(argc, argv, Utf8FromWide);
 }
 
 std::string EnvironmentValue(const char* name) {
-  const std::wstring wideName = Wide(name);
+  const std::wstring wideName = WideFromUtf8(name);
   const DWORD n = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
   if (n == 0) return {};
   std::wstring value(n, L'\0');
   const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), n);
   value.resize(got);
-  return Utf8(value.c_str(), static_cast<int>(value.size()));
+  return Utf8FromWide(value);
 }
 
 }  // namespace lingqiao::bridge

@@ -3,25 +3,10 @@
 #include "fake_adb_rules.h"
 #include "fake_adb_system.h"
 #include "text/command_line_win32.h"
+#include "text/wide_text_win32.h"
 
 namespace lingqiao::fake_adb {
 namespace {
-
-std::string ToUtf8(const wchar_t* text, int length) {
-  if (length == 0) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring ToWide(std::string_view text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 bool WriteAll(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -34,7 +19,7 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
 }
 
 bool WriteFileWith(const std::string& path, std::string_view bytes, DWORD access, DWORD disposition) {
-  const HANDLE h = CreateFileW(ToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = WriteAll(h, bytes);
@@ -45,28 +30,26 @@ bool WriteFileWith(const std::string& path, std::string_view bytes, DWORD access
 
 Invocation CurrentInvocation(int argc, char** argv) {
   Invocation inv;
-  inv.args = CommandLineWords(argc, argv, [](std::wstring_view word) {
-    return ToUtf8(word.data(), static_cast<int>(word.size()));
-  });
+  inv.args = CommandLineWords(argc, argv, Utf8FromWide);
   const DWORD n = GetCurrentDirectoryW(0, nullptr);
   std::wstring cwd(n, L'\0');
   const DWORD got = GetCurrentDirectoryW(n, cwd.data());
-  inv.cwd = ToUtf8(cwd.c_str(), static_cast<int>(got < n ? got : 0));
+  inv.cwd = Utf8FromWide(std::wstring_view(cwd.c_str(), got < n ? got : 0));
   return inv;
 }
 
 std::optional<std::string> GetVariable(const char* name) {
-  const std::wstring wname = ToWide(name);
+  const std::wstring wname = WideFromUtf8(name);
   const DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
   if (n <= 1) return std::nullopt;
   std::wstring value(n, L'\0');
   const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
   if (got == 0 || got >= n) return std::nullopt;
-  return ToUtf8(value.c_str(), static_cast<int>(got));
+  return Utf8FromWide(std::wstring_view(value.c_str(), got));
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const HANDLE h = CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string out;
@@ -87,7 +70,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes) {
 }
 
 bool IsFolder(const std::string& path) {
-  const DWORD a = GetFileAttributesW(ToWide(path).c_str());
+  const DWORD a = GetFileAttributesW(WideFromUtf8(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

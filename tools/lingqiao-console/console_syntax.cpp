@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "text/utf8.h"
+
 namespace lingqiao::console {
 namespace {
 
@@ -462,12 +464,10 @@ std::string LineEndTranslator::Translate(std::string_view piece) {
 }
 
 std::size_t TypedLineLength(std::string_view utf8) {
+  // What the interpreter holds is the line converted to UTF-16 (bytes that are not UTF-8
+  // become U+FFFD); beyond U+FFFF a character takes a surrogate pair.
   std::size_t units = 0;
-  for (const char c : utf8) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b & 0xC0) != 0x80) ++units;  // every character starts with a byte that is no trail byte
-    if (b >= 0xF0 && b <= 0xF4) ++units;  // four bytes: beyond U+FFFF, a surrogate pair
-  }
+  for (const char32_t code : utf8::DecodeUtf8(utf8, utf8::Invalid::kReplace)) units += code > 0xFFFF ? 2 : 1;
   return units;
 }
 

@@ -7,13 +7,15 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cwchar>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "demo_window_win32.h"
 #include "skin/skin_startup.h"
+#include "text/command_line_win32.h"
 
 namespace {
 
@@ -38,17 +40,15 @@ void ShowBackdrop(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const std::vector<std::wstring> args = lingqiao::WideCommandLineWords();
   bool skin = false;
   int seconds = 0, page = 0;
-  for (int i = 1; argv && i < argc; ++i) {
-    if (!std::wcscmp(argv[i], L"--skin")) skin = true;
-    else if (!std::wcscmp(argv[i], L"--seconds") && i + 1 < argc) seconds = _wtoi(argv[++i]);
-    else if (!std::wcscmp(argv[i], L"--page") && i + 1 < argc) page = _wtoi(argv[++i]);
-    else if (!std::wcscmp(argv[i], L"--backdrop")) std::thread(ShowBackdrop, instance).detach();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == L"--skin") skin = true;
+    else if (args[i] == L"--seconds" && i + 1 < args.size()) seconds = _wtoi(args[++i].c_str());
+    else if (args[i] == L"--page" && i + 1 < args.size()) page = _wtoi(args[++i].c_str());
+    else if (args[i] == L"--backdrop") std::thread(ShowBackdrop, instance).detach();
   }
-  LocalFree(argv);
 
   lingqiao::demo::DemoWindow hooks;
   if (skin) {

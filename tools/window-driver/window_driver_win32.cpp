@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "text/command_line_win32.h"
+#include "text/wide_text_win32.h"
 #include "window_text_win32.h"
 #include "ui/win32/about_window.h"
 #include "ui/win32/large_view.h"
@@ -40,14 +41,6 @@ using lingqiao::ui::MainControlId;
 const wchar_t kTitle[] = L"\u58a8\u8334\u7075\u6865";  // 墨茴灵桥
 const wchar_t kAboutTitle[] = L"\u5173\u4e8e\u8f6f\u4ef6";  // 关于软件
 const wchar_t kLargeViewTitle[] = L"\u67e5\u770b\u5927\u56fe";  // 查看大图
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 void Print(const std::string& text) {
   DWORD written = 0;
@@ -139,7 +132,7 @@ int Act(const std::vector<std::wstring>& args) {
       text = TextOf(output);
       return text.find(wanted) != std::wstring::npos;
     });
-    Print(Utf8(text));
+    Print(lingqiao::Utf8FromWide(text));
     return found ? 0 : Fail("the text did not come");
   }
   if (verb == L"click-thumbnail") {
@@ -185,7 +178,7 @@ int Act(const std::vector<std::wstring>& args) {
     for (LRESULT i = 0; i < SendMessageW(box, CB_GETCOUNT, 0, 0); ++i) {
       wchar_t text[128] = {};
       if (SendMessageW(box, CB_GETLBTEXTLEN, i, 0) < 128) SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-      items += Utf8(text) + "\n";
+      items += lingqiao::Utf8FromWide(text) + "\n";
     }
     Print(items);
     return filled ? 0 : Fail("the emulator box did not get its items");

@@ -7,7 +7,6 @@
 // PROGRAM_FOLDER holds Wexil\ as the program's own folder does. --plain leaves the skin off.
 // The window stays until it is closed.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <chrono>
 #include <fstream>
@@ -15,11 +14,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "device/adb_client.h"
 #include "device/clock.h"
 #include "device/recording_console.h"
 #include "skin/skin_startup.h"
+#include "text/command_line_win32.h"
 #include "text/encoding.h"
 #include "text/wide_text_win32.h"
 #include "ui/main_controller.h"
@@ -66,16 +67,15 @@ void PumpFor(std::chrono::milliseconds time, HWND output, const wchar_t* until) 
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 3) return 2;
-  const std::string screen = ReadFile(Narrow(argv[1]));
-  const std::string folder = Narrow(argv[2]);
+  const std::vector<std::wstring> args = WideCommandLineWords();
+  if (args.size() < 2) return 2;
+  const std::string screen = ReadFile(Narrow(args[0]));
+  const std::string folder = Narrow(args[1]);
   std::string script;
   bool run = false, about = false, skin = true;
-  for (int i = 3; i < argc; ++i) {
-    const std::wstring arg = argv[i];
-    if (arg == L"--script" && i + 1 < argc) script = ReadFile(Narrow(argv[++i]));
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::wstring& arg = args[i];
+    if (arg == L"--script" && i + 1 < args.size()) script = ReadFile(Narrow(args[++i]));
     if (arg == L"--run") run = true;
     if (arg == L"--about") about = true;
     if (arg == L"--plain") skin = false;

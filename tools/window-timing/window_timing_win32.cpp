@@ -12,7 +12,6 @@
 // set is read. Prints the medians, the ratios and the working set.
 #include <windows.h>
 #include <psapi.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "window-driver/window_text_win32.h"
+#include "text/command_line_win32.h"
 #include "ui/win32/main_window.h"
+#include "window-driver/window_text_win32.h"
 
 namespace {
 
@@ -134,17 +134,16 @@ std::wstring Beside(const wchar_t* name) {
 }  // namespace
 
 int main() {
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argc < 2) {
+  const std::vector<std::wstring> args = lingqiao::WideCommandLineWords();
+  if (args.empty()) {
     std::fprintf(stderr, "usage: window-timing PROGRAM.exe [ROUNDS] [SETTLE_MS] [TEXT]\n");
     return 2;
   }
   // A bare name is a program beside this one.
-  const std::wstring program = std::wstring(argv[1]).find_first_of(L"\\/") == std::wstring::npos ? Beside(argv[1]) : argv[1];
-  const int rounds = argc > 2 ? _wtoi(argv[2]) : 7;
-  const int settleMs = argc > 3 ? _wtoi(argv[3]) : 3000;
-  const std::wstring text = argc > 4 ? argv[4] : L"";
+  const std::wstring program = args[0].find_first_of(L"\\/") == std::wstring::npos ? Beside(args[0].c_str()) : args[0];
+  const int rounds = args.size() > 1 ? _wtoi(args[1].c_str()) : 7;
+  const int settleMs = args.size() > 2 ? _wtoi(args[2].c_str()) : 3000;
+  const std::wstring text = args.size() > 3 ? args[3] : L"";
   const std::wstring minimal = Beside(L"minimal-window.exe");
   std::vector<double> programMs, minimalMs, textMs;
   for (int round = 0; round < rounds; ++round) {
