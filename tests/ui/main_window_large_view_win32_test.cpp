@@ -3,6 +3,7 @@
 // the template's file and its line; each new capture shows there too.
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,9 +106,17 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   const LargeView& view = window_->LargeViewWindow();
   ASSERT_TRUE(view.IsOpen());
   // A screen taller than the work area, from a worker as the refresh button's capture comes.
-  std::thread worker([&] { Capture(ScreenPng(720, 1280)); });
-  ASSERT_TRUE(PumpUntil([&] { return view.Picture().PictureSize().cy == 1280; }));
+  // The worker's writes to the window are synchronous, one after the other (the thumbnail, the
+  // view's picture, its new size): this thread goes on handling them until the worker has
+  // ended, and only then joins it.
+  std::atomic<bool> captured{false};
+  std::thread worker([&] {
+    Capture(ScreenPng(720, 1280));
+    captured = true;
+  });
+  while (!captured) Pump(20);
   worker.join();
+  ASSERT_EQ(view.Picture().PictureSize().cy, 1280);
   Pump(50);
   MONITORINFO monitor = {};
   monitor.cbSize = sizeof monitor;
