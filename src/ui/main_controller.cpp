@@ -53,7 +53,6 @@ void ViewReporter::RefreshThumbnail(AdbClient& adb) {
   const std::string picture = adb.CaptureScreen();
   {
     std::lock_guard<std::mutex> lock(pictureMutex_);
-    picture_ = PngSize(picture);
     pictureBytes_ = picture;
   }
   view_.SetThumbnailPicture(picture);
@@ -62,7 +61,7 @@ void ViewReporter::RefreshThumbnail(AdbClient& adb) {
 
 PictureSize ViewReporter::LastPictureSize() const {
   std::lock_guard<std::mutex> lock(pictureMutex_);
-  return picture_;
+  return PngSize(pictureBytes_);
 }
 
 std::string ViewReporter::LastPicture() const {

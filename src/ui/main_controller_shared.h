@@ -43,7 +43,6 @@ class ViewReporter : public Reporter {
   std::string lastStatus_;
   std::string statusBeforeBusy_;
   mutable std::mutex pictureMutex_;
-  PictureSize picture_;
   std::string pictureBytes_;
 };
 

@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "run_options.h"
+#include "recording_sink.h"
 
 namespace lingqiao {
 namespace {
 
-class Sink : public TextSink {
- public:
-  void Out(std::string_view gbk) override { out += gbk; }
-  void Err(std::string_view gbk) override { err += gbk; }
-  bool Live() const override { return false; }
-  bool ErrorOnSameScreen() const override { return false; }
-  int Columns() const override { return 80; }
-  std::string out, err;
-};
+using testing::RecordingSink;
 
 TEST(ListEmulators, TheOptionNeedsNoScript) {
   RunOptions options;
@@ -46,7 +39,7 @@ TEST(ListEmulators, NoneFoundExitsWithOneAndSaysWhatToDo) {
   nothing.rules = {};
   nothing.readBlueStacksConf = [] { return std::string(); };
   nothing.adbServerPort = 0;
-  Sink sink;
+  RecordingSink sink;
   EXPECT_EQ(ListEmulators(sink, nothing), 1);
   EXPECT_EQ(sink.out, "");
   EXPECT_NE(sink.err.find("没有找到正在运行的模拟器"), std::string::npos);

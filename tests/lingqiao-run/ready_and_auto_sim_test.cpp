@@ -14,6 +14,7 @@
 #include "junit_reader.h"
 #include "run_options.h"
 #include "text/encoding.h"
+#include "recording_sink.h"
 
 namespace lingqiao {
 namespace {
@@ -22,15 +23,7 @@ using sim::testing::AdbSession;
 using sim::testing::ReadFile;
 namespace fs = std::filesystem;
 
-class Sink : public TextSink {
- public:
-  void Out(std::string_view gbk) override { out += gbk; }
-  void Err(std::string_view gbk) override { err += gbk; }
-  bool Live() const override { return false; }
-  bool ErrorOnSameScreen() const override { return false; }
-  int Columns() const override { return 80; }
-  std::string out, err;
-};
+using testing::RecordingSink;
 
 // The run's adb (started by the client's console) talks to the session's private server with
 // the session's HOME, as the session's own adb does.
@@ -73,7 +66,7 @@ TEST_F(ReadyAndAuto, DeviceAutoRunsOnEveryEmulatorFoundAndTheReportSaysSo) {
   search.readBlueStacksConf = [] { return std::string(); };
   search.adbServerPort = session.ServerPort();
   const RunOptions options = Options(session, {"auto"});
-  Sink sink;
+  RecordingSink sink;
   StopFlag stop{false};
   const HeadlessResult result = RunHeadless(options, sink, stop, search);
   EXPECT_EQ(result.exitCode, 0) << sink.out << sink.err;
@@ -102,7 +95,7 @@ TEST_F(ReadyAndAuto, DeviceAutoWithNothingFoundSaysWhatToDoAndFails) {
   nothing.readBlueStacksConf = [] { return std::string(); };
   nothing.adbServerPort = session.ServerPort();  // no server yet: it lists nothing
   const RunOptions options = Options(session, {"auto"});
-  Sink sink;
+  RecordingSink sink;
   StopFlag stop{false};
   EXPECT_EQ(RunHeadless(options, sink, stop, nothing).exitCode, 1);
   EXPECT_TRUE(Has(sink.err, "--device auto：没有找到正在运行的模拟器")) << sink.err;
@@ -139,7 +132,7 @@ TEST_F(ReadyAndAuto, AnEmulatorNotReadyIsWaitedForOrGivenUpOn) {
     REQUIRE_SESSION(session);
     UseServerOf(session);
     const RunOptions options = Options(session, {session.Serial(0)});
-    Sink sink;
+    RecordingSink sink;
     StopFlag stop{false};
     EXPECT_EQ(RunHeadless(options, sink, stop, EmulatorSearch(), c.limitMs).exitCode, c.exitCode) << sink.out << sink.err;
     size_t at = 0;

@@ -1,4 +1,5 @@
 #include "run_display.h"
+#include "recording_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +8,10 @@
 namespace lingqiao {
 namespace {
 
-class FakeSink : public TextSink {
- public:
-  explicit FakeSink(bool live, int columns = 80) : live_(live), columns_(columns) {}
-  void Out(std::string_view gbk) override { out += gbk; }
-  void Err(std::string_view gbk) override { err += gbk; }
-  bool Live() const override { return live_; }
-  bool ErrorOnSameScreen() const override { return live_; }
-  int Columns() const override { return columns_; }
-  std::string out, err;
-
- private:
-  bool live_;
-  int columns_;
-};
+using testing::RecordingSink;
 
 TEST(RunDisplay, OneDeviceOffTerminalWritesPlainLines) {
-  FakeSink sink(false);
+  RecordingSink sink(false);
   RunDisplay display(sink, {"127.0.0.1:6555"});
   display.OutputLine(0, "START：开始执行代码");
   display.ConsoleLine(0, "adb connect 127.0.0.1:6555");
@@ -37,7 +25,7 @@ TEST(RunDisplay, OneDeviceOffTerminalWritesPlainLines) {
 }
 
 TEST(RunDisplay, SeveralDevicesNameTheirDevice) {
-  FakeSink sink(false);
+  RecordingSink sink(false);
   RunDisplay display(sink, {"127.0.0.1:6555", "127.0.0.1:21503"});
   display.OutputLine(1, "END：代码执行完毕");
   display.RunState(0, "代码运行完成");
@@ -53,7 +41,7 @@ TEST(RunDisplay, SeveralDevicesNameTheirDevice) {
 // On a terminal the run-state lines stay below the output: each new output line goes above them
 // and they are drawn again.
 TEST(RunDisplay, LiveRunStateLinesStayBelowTheOutput) {
-  FakeSink sink(true);
+  RecordingSink sink(true);
   RunDisplay display(sink, {"a:1", "b:2"});
   display.OutputLine(0, "x");  // no block yet
   display.RunState(1, "代码运行完成");
@@ -69,7 +57,7 @@ TEST(RunDisplay, LiveRunStateLinesStayBelowTheOutput) {
 }
 
 TEST(RunDisplay, LiveRunStateLinesNeverWrap) {
-  FakeSink sink(true, 12);
+  RecordingSink sink(true, 12);
   RunDisplay display(sink, {"a:1"});
   display.RunState(0, "正在执行第：1行代码");
   // 11 columns: 运行状态： takes 10, the next character would need two more.

@@ -12,46 +12,13 @@
 #include "engine/png_image.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
+#include "patterned_screen.h"
 #include "ui/large_view.h"
 
 namespace lingqiao::testing {
 namespace {
 
 using ui::PictureSize;
-
-// Every pixel of the test's screens different from its neighbours, so that a cut one pixel
-// off shows.
-std::vector<uint8_t> PixelAt(int x, int y) {
-  return {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 5 + 3), static_cast<uint8_t>(x ^ y), 255};
-}
-
-std::string ScreenPng(int width, int height) {
-  PngImage image{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::vector<uint8_t> p = PixelAt(x, y);
-      image.rgba.insert(image.rgba.end(), p.begin(), p.end());
-    }
-  }
-  return EncodePng(image);
-}
-
-// The picture in a file is the screen's rectangle at (left, top) of that size.
-void ExpectCut(const std::string& path, int left, int top, int width, int height) {
-  PngImage image;
-  std::string error;
-  ASSERT_TRUE(ReadPngFile(path, image, error)) << error;
-  ASSERT_EQ(image.width, width);
-  ASSERT_EQ(image.height, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::vector<uint8_t> want = PixelAt(left + x, top + y);
-      const std::vector<uint8_t> got(image.rgba.begin() + (y * width + x) * 4,
-                                     image.rgba.begin() + (y * width + x) * 4 + 4);
-      ASSERT_EQ(got, want) << "pixel " << x << "," << y;
-    }
-  }
-}
 
 TEST(LargeViewSize, FullSizeWhereItFitsElseTheLargestOfTheSameShape) {
   const struct {
@@ -158,27 +125,27 @@ TEST_F(LargeViewTest, ClicksAndDragsWriteTheDevicesOwnPixels) {
 }
 
 TEST_F(LargeViewTest, CtrlDragCutsTheRectangleIntoTheFirstFreeNumber) {
-  ShowCapture(ScreenPng(64, 48));
+  ShowCapture(PatternedScreenPng(64, 48));
   ASSERT_TRUE(WriteWholeFile(InScripts("图片1.png"), "kept"));
   ASSERT_TRUE(WriteWholeFile(InScripts("图片3.png"), "kept too"));
   const PictureSize full{64, 48};
   // From the bottom right corner up to the top left: the same rectangle, both corners in it.
   Drag(19, 12, 10, 5, full, true);
-  ExpectCut(InScripts("图片2.png"), 10, 5, 10, 8);
+  ExpectPatternCut(InScripts("图片2.png"), 10, 5, 10, 8);
   EXPECT_EQ(view_.Events().back(), "status 已保存图片：" + InScripts("图片2.png"));
   // Scaled to half: view pixels (2,3)-(4,4) are the device's (5,7)-(9,9).
   Drag(2, 3, 4, 4, {32, 24}, true);
-  ExpectCut(InScripts("图片4.png"), 5, 7, 5, 3);
+  ExpectPatternCut(InScripts("图片4.png"), 5, 7, 5, 3);
   // A one-pixel-high strip along the screen's bottom edge, the drag ending beyond it.
   Drag(60, 47, 70, 60, full, true);
-  ExpectCut(InScripts("图片5.png"), 60, 47, 4, 1);
+  ExpectPatternCut(InScripts("图片5.png"), 60, 47, 4, 1);
   EXPECT_EQ(ReadWholeFile(InScripts("图片1.png")), "kept");
   EXPECT_EQ(ReadWholeFile(InScripts("图片3.png")), "kept too");
   EXPECT_EQ(view_.EditorText(), "点击屏幕图片(图片2.png)\r\n点击屏幕图片(图片4.png)\r\n点击屏幕图片(图片5.png)\r\n");
 }
 
 TEST_F(LargeViewTest, ASavedScriptGetsItsPicturesBesideIt) {
-  ShowCapture(ScreenPng(40, 30));
+  ShowCapture(PatternedScreenPng(40, 30));
   const std::string folder = programFolder_ + PathSeparator() + "我的脚本";
   std::filesystem::create_directory(FsPath(folder));
   const std::string script = folder + PathSeparator() + "a.Wexil";
@@ -188,13 +155,13 @@ TEST_F(LargeViewTest, ASavedScriptGetsItsPicturesBesideIt) {
   controller_->OpenScript();
   view_.editor.Message(sci::kGotoPos, view_.editor.Message(sci::kGetTextLength));
   Drag(0, 0, 3, 2, {40, 30}, true);
-  ExpectCut(folder + PathSeparator() + "图片1.png", 0, 0, 4, 3);
+  ExpectPatternCut(folder + PathSeparator() + "图片1.png", 0, 0, 4, 3);
   EXPECT_FALSE(FileExists(InScripts("图片1.png")));
   EXPECT_EQ(view_.EditorText(), "延时(1)\r\n点击屏幕图片(图片1.png)\r\n");
 }
 
 TEST_F(LargeViewTest, AFolderThatCannotBeWrittenToIsAMessageAndNothingIsInserted) {
-  ShowCapture(ScreenPng(40, 30));
+  ShowCapture(PatternedScreenPng(40, 30));
   // The script folder gone, a file in its place: no file can be made in it, whoever runs
   // the test (a read-only folder does not stop the administrator).
   std::filesystem::remove_all(FsPath(scriptFolder_));

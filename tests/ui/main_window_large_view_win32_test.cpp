@@ -11,22 +11,18 @@
 #include "device/file_system.h"
 #include "engine/png_image.h"
 #include "main_window_fixture_win32.h"
+#include "patterned_screen.h"
 #include "ui/large_view.h"
 
 namespace lingqiao::ui::testing {
 namespace {
 
-// Pixels that differ from their neighbours, so that a picture or a cut one pixel off shows.
-uint8_t Red(int x, int y) { return static_cast<uint8_t>(x * 7 + y); }
-uint8_t Green(int, int y) { return static_cast<uint8_t>(y * 5 + 3); }
-uint8_t Blue(int x, int y) { return static_cast<uint8_t>(x ^ y); }
+using ::lingqiao::testing::PatternedScreenPng;
 
-std::string ScreenPng(int width, int height) {
-  PngImage image{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) image.rgba.insert(image.rgba.end(), {Red(x, y), Green(x, y), Blue(x, y), 255});
-  }
-  return EncodePng(image);
+// The pattern's pixel as the screen shows it.
+COLORREF PatternColour(int x, int y) {
+  const auto p = ::lingqiao::testing::PatternPixel(x, y);
+  return RGB(p[0], p[1], p[2]);
 }
 
 class LargeViewWindowTest : public MainWindowTest {
@@ -54,7 +50,7 @@ TEST_F(LargeViewWindowTest, OpensAtTheCapturesOwnSizeAndPicksItsPixels) {
   EXPECT_FALSE(view.IsOpen());
   EXPECT_EQ(StatusPanel(0), L"软件提示：还没有屏幕截图，请先点击“刷新”");
 
-  Capture(ScreenPng(400, 300));
+  Capture(PatternedScreenPng(400, 300));
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   ASSERT_TRUE(view.IsOpen());
   EXPECT_EQ(GetWindow(view.handle(), GW_OWNER), Main());
@@ -66,7 +62,7 @@ TEST_F(LargeViewWindowTest, OpensAtTheCapturesOwnSizeAndPicksItsPixels) {
   RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   HDC dc = GetDC(box);
   for (const POINT p : {POINT{0, 0}, POINT{123, 45}, POINT{399, 299}}) {
-    EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(Red(p.x, p.y), Green(p.x, p.y), Blue(p.x, p.y))) << p.x << "," << p.y;
+    EXPECT_EQ(GetPixel(dc, p.x, p.y), PatternColour(p.x, p.y)) << p.x << "," << p.y;
   }
   ReleaseDC(box, dc);
 
@@ -85,23 +81,11 @@ TEST_F(LargeViewWindowTest, OpensAtTheCapturesOwnSizeAndPicksItsPixels) {
   Post(box, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 10, 20);
   Post(box, WM_LBUTTONUP, MK_CONTROL, 10, 20);
   AwaitEditor(L"屏幕点击(123,45)\r\n屏幕滑动(10,20,300,250)\r\n点击屏幕图片(图片1.png)\r\n");
-  PngImage cut;
-  std::string error;
-  ASSERT_TRUE(ReadPngFile(Narrow((folder_ / L"Wexil" / L"图片1.png").wstring()), cut, error)) << error;
-  ASSERT_EQ(cut.width, 32);
-  ASSERT_EQ(cut.height, 16);
-  for (int y = 0; y < cut.height; ++y) {
-    for (int x = 0; x < cut.width; ++x) {
-      const uint8_t* p = &cut.rgba[(y * cut.width + x) * 4];
-      ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}),
-                std::vector<int>({Red(x + 10, y + 20), Green(x + 10, y + 20), Blue(x + 10, y + 20)}))
-          << x << "," << y;
-    }
-  }
+  ::lingqiao::testing::ExpectPatternCut(Narrow((folder_ / L"Wexil" / L"图片1.png").wstring()), 10, 20, 32, 16);
 }
 
 TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea) {
-  Capture(ScreenPng(400, 300));
+  Capture(PatternedScreenPng(400, 300));
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   const LargeView& view = window_->LargeViewWindow();
   ASSERT_TRUE(view.IsOpen());
@@ -111,7 +95,7 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   // ended, and only then joins it.
   std::atomic<bool> captured{false};
   std::thread worker([&] {
-    Capture(ScreenPng(720, 1280));
+    Capture(PatternedScreenPng(720, 1280));
     captured = true;
   });
   while (!captured) Pump(20);
@@ -143,14 +127,14 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   // Closed, it is hidden and takes no pictures; opened again, it shows the last one.
   PostMessageW(view.handle(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !view.IsOpen(); }));
-  Capture(ScreenPng(400, 300));
+  Capture(PatternedScreenPng(400, 300));
   EXPECT_EQ(view.Picture().PictureSize().cy, 1280);
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   EXPECT_TRUE(view.IsOpen());
   EXPECT_EQ(view.Shown().height, 300);
   // Minimized, the button brings it back at the size of the capture taken meanwhile.
   ShowWindow(view.handle(), SW_MINIMIZE);
-  Capture(ScreenPng(200, 100));
+  Capture(PatternedScreenPng(200, 100));
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
   EXPECT_FALSE(IsIconic(view.handle()));
   EXPECT_EQ(view.Shown().width, 200);
