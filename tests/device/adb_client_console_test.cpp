@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "device/adb_client.h"
 #include "device/console_command.h"
@@ -123,14 +124,59 @@ TEST(RunCommandOnceReal, ReturnsAllOutputOrNothing) {
 }
 
 // Wine's cmd reads a pipe a buffer at a time and keeps only the first line of what it read,
-// so a line that arrives while it is still busy with the one before is lost (Windows' own cmd
-// queues them). Under Wine the client's pauses are stretched so that each line is taken alone.
+// so a line that arrives while it is still busy with the one before is lost; Windows' own cmd
+// queues it. Under Wine the client's console hands a line over only once the interpreter
+// shows its prompt again, as that queue would, and keeps what came meanwhile for the client's
+// next read; the client's pauses are stretched as well, for the answers it reads back.
 #ifdef _WIN32
 constexpr int kStretch = 6;
-constexpr int kInterpreterStartMs = 2000;
+
+class QueuedConsole : public Console {
+ public:
+  explicit QueuedConsole(std::shared_ptr<Clock> clock) : inner_(std::move(clock)) {}
+  bool Write(std::string_view line) override {
+    for (int waited = 0; waited < kReadyLimitMs && !Ready() && inner_.IsRunning(); waited += 20) {
+      Collect();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Collect();
+    sinceWrite_.clear();
+    return inner_.Write(line);
+  }
+  std::string Read(int pauseMs) override {
+    Collect(pauseMs);
+    return std::exchange(unread_, std::string());
+  }
+  bool IsRunning() override { return inner_.IsRunning(); }
+  bool Restart() override {
+    sinceWrite_.clear();
+    unread_.clear();
+    return inner_.Restart();
+  }
+
+ private:
+  static constexpr int kReadyLimitMs = 20000;
+  // The interpreter prints its prompt once the program a line started has ended.
+  bool Ready() const { return !sinceWrite_.empty() && sinceWrite_.back() == '>'; }
+  void Collect(int pauseMs = 0) {
+    const std::string got = inner_.Read(pauseMs);
+    sinceWrite_ += got;
+    unread_ += got;
+  }
+  ConsoleCommand inner_;
+  std::string sinceWrite_;
+  std::string unread_;
+};
+
+std::unique_ptr<Console> ClientConsole(std::shared_ptr<Clock> clock) {
+  return std::make_unique<QueuedConsole>(std::move(clock));
+}
 #else
 constexpr int kStretch = 1;
-constexpr int kInterpreterStartMs = 0;
+
+std::unique_ptr<Console> ClientConsole(std::shared_ptr<Clock> clock) {
+  return std::make_unique<ConsoleCommand>(std::move(clock));
+}
 #endif
 
 class StretchedClock : public RealClock {
@@ -147,9 +193,9 @@ struct FakeClient {
   explicit FakeClient(const std::vector<FakeAdbRule>& rules = {}) {
     fake.WriteRules(rules);
     // After the fixture: the console keeps the environment it started with.
-    adb = std::make_unique<AdbClient>(std::make_shared<StretchedClock>());
+    auto clock = std::make_shared<StretchedClock>();
+    adb = std::make_unique<AdbClient>(ClientConsole(clock), clock);
     adb->SetDeviceAddress("127.0.0.1:6555");
-    std::this_thread::sleep_for(std::chrono::milliseconds(kInterpreterStartMs));
   }
   // The calls' arguments without the folder, which must be the fake's.
   std::vector<Args> Calls() const {
