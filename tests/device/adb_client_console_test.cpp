@@ -52,8 +52,11 @@ TEST(ConsoleCommandReal, PiecesOf256BytesEachAfterAPauseAndAZeroByteCutsItsPiece
   auto clock = std::make_shared<CountingClock>(false);
   ConsoleCommand console(clock);
   ASSERT_TRUE(console.Write(FakeLine("big")));
-  // Wait until all of it is in the pipe, without taking it out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  // Wait until all of it is in the pipe, without taking it out: the fake logs its call as it
+  // starts (which a loaded machine may delay by seconds), then writes its answer at once.
+  for (int i = 0; i < 1000 && fake.ReadCalls().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const std::string all = console.Read(10);
   EXPECT_NE(all.find(std::string(1000, 'a') + "END"), std::string::npos);
   EXPECT_EQ(clock->Pauses(), static_cast<int64_t>((all.size() + 255) / 256));
