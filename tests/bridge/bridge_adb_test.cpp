@@ -130,7 +130,7 @@ TEST(BridgeStartsServer, StartsAndKillsAsAdbDoes) {
   ASSERT_TRUE(sim.Ready());
   for (const std::string& program : {std::string("/usr/bin/adb"), Bridge()}) {
     SCOPED_TRACE(program);
-    const std::string port = std::to_string(UnusedPort());
+    const std::string port = std::to_string(AdbServerPort());
     const test_process::Environment env = {{"ANDROID_ADB_SERVER_PORT", port}};
     const ProgramResult started = RunWords({program, "start-server"}, env);
     EXPECT_EQ(started.err, "* daemon not running; starting now at tcp:" + port +

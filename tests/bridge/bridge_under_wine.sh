@@ -12,7 +12,7 @@ for f in "$win/adb-bridge.exe" "$win/lingqiao-run.exe" "$linux/lingqiao-sim"; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lingqiao-bridge-wine.XXXXXX")
 export HOME=$work ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
-ANDROID_ADB_SERVER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+ANDROID_ADB_SERVER_PORT=$("$root/tests/support/adb_server_port.py")
 export ANDROID_ADB_SERVER_PORT
 simpid=
 cleanup() {
@@ -49,7 +49,7 @@ same() {
 
 # No server yet: both start it and say so (each on a port of its own).
 for program in adb bridge; do
-  ANDROID_ADB_SERVER_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])') \
+  ANDROID_ADB_SERVER_PORT=$("$root/tests/support/adb_server_port.py") \
     bash -c "$(declare -f bridge); root=$root win=$win; $program start-server 2>&1; $program kill-server 2>&1; $program kill-server 2>&1" \
     | sed 's/[0-9]\{4,5\}/PORT/' >"$work/start-$program.txt"
 done

@@ -21,7 +21,7 @@ class PrivateAdbServer : public ::testing::Test {
     home_ = std::filesystem::temp_directory_path() / ("lingqiao-adb-home-" + std::to_string(getpid()));
     std::filesystem::create_directories(home_);
     setenv("HOME", home_.c_str(), 1);
-    setenv("ANDROID_ADB_SERVER_PORT", std::to_string(UnusedPort()).c_str(), 1);
+    setenv("ANDROID_ADB_SERVER_PORT", std::to_string(AdbServerPort()).c_str(), 1);
     setenv("ADB_MDNS", "0", 1);
     setenv("ADB_USB", "0", 1);
     setenv("ADB_EMU", "0", 1);

@@ -25,7 +25,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lingqiao-list-wine.XXXXXX")
 wine_home=$HOME
 export HOME=$work ADB_MDNS=0 ADB_USB=0 ADB_EMU=0
-ANDROID_ADB_SERVER_PORT=$(free_port)
+ANDROID_ADB_SERVER_PORT=$("$root/tests/support/adb_server_port.py")
 export ANDROID_ADB_SERVER_PORT
 conf_dir=$prefix/drive_c/ProgramData/BlueStacks_nxt
 simpid=

@@ -1,19 +1,18 @@
 #include "adb_session.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "unused_port.h"
 
 extern char** environ;
 
@@ -21,22 +20,6 @@ namespace lingqiao::sim::testing {
 namespace {
 
 constexpr const char* kAdb = "/usr/bin/adb";
-
-// A port nothing listens on now: bound once and let go.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
@@ -69,16 +52,7 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-bool PortIsFree(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return free;
-}
+bool PortIsFree(int port) { return CanBindPort(port); }
 
 bool AdbSession::AdbAvailable() { return ::access(kAdb, X_OK) == 0; }
 
@@ -114,11 +88,7 @@ AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {
     const int port = std::atoi(line.c_str() + line.rfind(':') + 1);
     (line.rfind("plain ", 0) == 0 ? plainPorts_ : ports_).push_back(port);
   }
-  // Chosen after the devices have theirs: a port let go of can be the next one handed out.
-  int serverPort = UnusedPort();
-  while (std::find(ports_.begin(), ports_.end(), serverPort) != ports_.end() ||
-         std::find(plainPorts_.begin(), plainPorts_.end(), serverPort) != plainPorts_.end())
-    serverPort = UnusedPort();
+  const int serverPort = AdbServerPort();
   environment_.push_back("ANDROID_ADB_SERVER_PORT=" + std::to_string(serverPort));
   serverPort_ = serverPort;
 }

@@ -37,7 +37,7 @@ SimulatedEmulators::SimulatedEmulators(int devices, const std::vector<std::strin
   std::filesystem::create_directories(folder_);
   const std::pair<const char*, std::string> env[] = {
       {"HOME", folder_.string()},
-      {"ANDROID_ADB_SERVER_PORT", std::to_string(UnusedPort())},
+      {"ANDROID_ADB_SERVER_PORT", std::to_string(AdbServerPort())},
       {"ADB_MDNS", "0"},
       {"ADB_USB", "0"},
       {"ADB_EMU", "0"}};
