@@ -200,7 +200,7 @@ void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& 
   ReadyWait wait = DefaultReadyWait([&shared] { return shared.connectStop || (shared.running && shared.stop); });
   {
     std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
-    if (shared.readinessProbe) wait.probe = shared.readinessProbe;
+    if (shared.readinessProbe) wait.probe = wait.offlineProbe = shared.readinessProbe;
   }
   {
     BusyFlag busy(shared.connecting);

@@ -86,8 +86,9 @@ class MainController {
   // drop-down of the emulator box runs again. Without one (the default) nothing is searched.
   // Set it before OnMainWindowCreated, or while no worker runs.
   void SetEmulatorSearch(EmulatorFinder finder);
-  // How a connection learns whether its emulator is still starting; without one (the
-  // default) adb's server on the environment's port is asked. Set it before
+  // How a connection learns whether its emulator is still starting or offline (also what a
+  // device command asks before it goes to an emulator adb had to connect again); without one
+  // (the default) adb's server on the environment's port is asked. Set it before
   // OnMainWindowCreated, or while no worker runs.
   void SetReadinessProbe(ReadinessProbe probe);
   // The emulator box drops down: the emulators are searched on a worker and the box's found

@@ -71,6 +71,9 @@ ControllerTest::ControllerTest(bool waitingClock)
   adb_ = std::make_shared<AdbClient>(std::move(console), clock_);
   ui::ProgramPaths paths{programFolder_, programFolder_ + sep + "Orvane" + sep + "adb"};
   controller_ = std::make_unique<ui::MainController>(view_, adb_, paths);
+  // As where no adb server answers: the console's answers are all there is, whatever adb
+  // server this machine runs.
+  controller_->SetReadinessProbe([](const std::string&) { return DeviceReadiness::kUnknown; });
   view_.onModifiedChanged = [this] {
     if (controller_) controller_->OnEditorModifiedChanged();
   };
