@@ -8,6 +8,7 @@
 #include <string>
 
 #include "adb_session.h"
+#include "unused_port.h"
 #include "device/emulator_discovery.h"
 #include "device/emulator_probe.h"
 
@@ -15,7 +16,6 @@ namespace lingqiao {
 namespace {
 
 using sim::testing::AdbSession;
-using sim::testing::PortIsFree;
 using sim::testing::ReadFile;
 
 #define REQUIRE_SESSION(session)                                      \
@@ -95,7 +95,7 @@ TEST(EmulatorDiscoverySim, BlueStacksConfPortsAreProbedAndStalePortsLeftOut) {
   AdbSession session(1);
   REQUIRE_SESSION(session);
   int stale = session.Port() + 1;
-  while (!PortIsFree(stale)) ++stale;
+  while (!CanBindPort(stale)) ++stale;
   EmulatorSearch search = SearchWithout(0);
   search.rules = {};
   const std::string conf = "bst.instance.Pie64.status.adb_port=\"" + std::to_string(session.Port()) + "\"\r\n" +
@@ -114,7 +114,7 @@ TEST(EmulatorDiscoverySim, TheAdbServerIsAskedDirectlyAndNoneIsStarted) {
   // No server yet: the search starts none.
   for (const FoundEmulator& emulator : FindEmulators(SearchWithout(session.ServerPort())))
     EXPECT_EQ(emulator.sources & kFoundInAdbDevices, 0u) << emulator.address;
-  EXPECT_TRUE(PortIsFree(session.ServerPort()));
+  EXPECT_TRUE(CanBindPort(session.ServerPort()));
   ASSERT_TRUE(session.ConnectAll());
   EmulatorSearch search = SearchWithout(session.ServerPort());
   search.rules = {};
@@ -141,7 +141,7 @@ TEST(EmulatorDiscoverySim, APlainPortSaysTextThatIsNoAdbAnswer) {
 TEST(EmulatorDiscoverySim, TheRealRulePorts) {
   const int ports[] = {16384, 62001, 5557, 21503};
   for (int port : ports) {
-    if (!PortIsFree(port)) GTEST_SKIP() << "127.0.0.1:" << port << " is taken on this machine";
+    if (!CanBindPort(port)) GTEST_SKIP() << "127.0.0.1:" << port << " is taken on this machine";
   }
   AdbSession session(0, {"--port", "16384", "--port", "62001", "--port", "5557", "--plain-port", "21503"});
   REQUIRE_SESSION(session);

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "adb_session.h"
+#include "unused_port.h"
 #include "test_process_posix.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
 namespace {
 
-using sim::testing::PortIsFree;
 
 TEST(LingqiaoRunListEmulators, PrintsTheFoundAndLeavesOutWhatIsNotAdb) {
   for (int port : {16416, 62025}) {
-    if (!PortIsFree(port)) GTEST_SKIP() << "127.0.0.1:" << port << " is taken on this machine";
+    if (!CanBindPort(port)) GTEST_SKIP() << "127.0.0.1:" << port << " is taken on this machine";
   }
   sim::testing::AdbSession session(0, {"--port", "16416", "--plain-port", "62025"});
   if (!sim::testing::AdbSession::AdbAvailable()) GTEST_SKIP() << "no /usr/bin/adb";

@@ -52,8 +52,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-bool PortIsFree(int port) { return CanBindPort(port); }
-
 bool AdbSession::AdbAvailable() { return ::access(kAdb, X_OK) == 0; }
 
 AdbSession::AdbSession(int devices, const std::vector<std::string>& simArgs) {

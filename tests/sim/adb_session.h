@@ -56,7 +56,5 @@ class AdbSession {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
-// True when nothing listens at 127.0.0.1:port now (it can be bound).
-bool PortIsFree(int port);
 
 }  // namespace lingqiao::sim::testing

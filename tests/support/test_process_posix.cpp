@@ -59,11 +59,14 @@ int Start(const std::filesystem::path& program, const std::vector<std::string>& 
   return pid;
 }
 
+// The exit code, or 128 + the signal that ended it.
+int ExitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
 int WaitWithDeadline(int pid, Clock::time_point deadline) {
   int status = 0;
   while (true) {
     const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r == pid) return ExitCodeOf(status);
     if (r < 0) return -1;
     if (Clock::now() >= deadline) {
       kill(pid, SIGKILL);
@@ -136,24 +139,10 @@ Result RunProgram(const std::filesystem::path& program, const std::vector<std::s
     if (f.fd >= 0) close(f.fd);
   }
   // Both pipes closed: the program may still be on its way out, or hung with them closed.
-  while (!exited) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r < 0) return result;
-    if (r == pid) break;
-    if (!killed && Clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      killed = true;
-    }
-    usleep(2000);
-  }
+  const int code = exited ? ExitCodeOf(status) : WaitWithDeadline(pid, deadline);
   result.seconds = secondsSinceStart();
-  if (killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
-    result.exitCode = -1;
-  } else if (WIFEXITED(status)) {
-    result.exitCode = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitCode = 128 + WTERMSIG(status);
-  }
+  // Ended by the deadline's kill: it gave no exit code of its own.
+  result.exitCode = killed && code == 128 + SIGKILL ? -1 : code;
   return result;
 }
 

@@ -201,7 +201,7 @@ class Win32Host final : public BridgeHost {
     const auto toDos = reinterpret_cast<ToDos>(
         reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
     if (toDos) {
-      if (wchar_t* dos = toDos(Utf8FromWide(unixPath.c_str()).c_str())) {
+      if (wchar_t* dos = toDos(Utf8FromWide(unixPath).c_str())) {
         std::wstring out = dos;
         HeapFree(GetProcessHeap(), 0, dos);
         return out;
