@@ -142,15 +142,21 @@ TEST_F(EditorWindow, CursorIsAnIBeamOverTextAndTheSetOneOverTheMargin) {
   auto cursorAt = [&](POINT at) {
     POINT screen = at;
     ClientToScreen(editor_, &screen);
-    SetCursorPos(screen.x, screen.y);
-    // Under Wine the pointer reaches the X server's place a moment later; until then the
-    // control would still see the old position.
-    for (int i = 0; i < 200; ++i) {
+    // Under Wine the pointer reaches the X server's place a moment later, and a motion the
+    // server reports late can set it back for a while; until then the control would see the
+    // old position. The cursor counts once the pointer was there before and after it was set.
+    auto there = [&] {
       POINT now{};
-      if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y) break;
+      return GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    };
+    for (int i = 0; i < 200; ++i) {
+      if (!there()) SetCursorPos(screen.x, screen.y);
+      if (there()) {
+        Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (there()) break;
+      }
       Sleep(10);
     }
-    Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(editor_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
   };
   const HCURSOR ibeam = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_IBEAM));
