@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Prints, for one build folder, the tests its last ctest run failed and the end of each one's output.
+
+./run test calls it at its very end for each preset whose tests failed, so that whoever reads only the
+last lines of a long CI log still sees which test failed and why; ctest's own report of a failure is
+far above, among hundreds of passing tests. The test presets run a failed test once more: --flaky
+names instead the tests that failed and then passed, with the output of their failure.
+
+    test-failures.py [--flaky] BUILD_DIR [LINES]
+"""
+import pathlib
+import re
+import sys
+
+MAX_TESTS = 6
+PASSED = "Test Passed."
+
+
+def records(log_text):
+    """(name, output, verdict) of each run of a test in a LastTest.log, in the order they ran."""
+    # Each test's record: "N/M Test: name" ... "Output:" / dashes / the output / "<end of output>",
+    # then the time and a verdict line ("Test Passed.", "Test Failed.", "***Timeout" ...).
+    record = re.compile(
+        r"^\d+/\d+ Test: (?P<name>.+?)\n.*?^Output:\n-+\n(?P<output>.*?)^<end of output>\n"
+        r"Test time =[^\n]*\n-+\n(?P<verdict>[^\n]*)\n", re.S | re.M)
+    for match in record.finditer(log_text):
+        yield match.group("name"), match.group("output"), match.group("verdict").strip()
+
+
+def failed_and_flaky(log_text):
+    """The failures of tests whose last run failed, and of tests that passed when run again."""
+    last = {}
+    failures = []
+    for name, output, verdict in records(log_text):
+        last[name] = verdict
+        if verdict != PASSED:
+            failures.append((name, output, verdict))
+    failed = [f for f in failures if last[f[0]] != PASSED]
+    flaky = [f for f in failures if last[f[0]] == PASSED]
+    return failed, flaky
+
+
+def show(title, failures, lines, log):
+    names = list(dict.fromkeys(name for name, _, _ in failures))
+    print(f"{len(names)} {title}: " + ", ".join(names))
+    for name, output, verdict in failures[:MAX_TESTS]:
+        tail = output.rstrip("\n").splitlines()
+        # Of a gtest program, the lines of failing cases matter most: keep them with the tail.
+        failing = [line for line in tail if line.startswith("[  FAILED  ]")]
+        print(f"--- {name}: {verdict}; the last {min(lines, len(tail))} lines of its output")
+        for line in tail[-lines:]:
+            print(f"  {line}")
+        for line in failing:
+            if line not in tail[-lines:]:
+                print(f"  {line}")
+    if len(failures) > MAX_TESTS:
+        print(f"... and {len(failures) - MAX_TESTS} more failed runs, in {log}")
+
+
+def main(argv):
+    args = argv[1:]
+    only_flaky = bool(args) and args[0] == "--flaky"
+    if only_flaky:
+        args = args[1:]
+    if not args:
+        print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
+        return 2
+    build = pathlib.Path(args[0])
+    lines = int(args[1]) if len(args) > 1 else 40
+    log = build / "Testing" / "Temporary" / "LastTest.log"
+    if not log.is_file():
+        if not only_flaky:
+            print(f"no test log in {build}: its build failed or its tests did not start (see above)")
+        return 0
+    failed, flaky = failed_and_flaky(log.read_text(encoding="utf-8", errors="replace"))
+    if only_flaky:
+        if flaky:
+            show(f"failed in {build.name} and passed when run again", flaky, lines, log)
+    elif failed:
+        show(f"failed in {build.name}", failed, lines, log)
+    else:
+        print(f"no failed test in {log}: the failure was outside a test (see above)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
