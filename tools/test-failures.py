@@ -19,12 +19,14 @@ PASSED = "Test Passed."
 def records(log_text):
     """(name, output, verdict) of each run of a test in a LastTest.log, in the order they ran."""
     # Each test's record: "N/M Test: name" ... "Output:" / dashes / the output / "<end of output>",
-    # then the time and a verdict line ("Test Passed.", "Test Failed.", "***Timeout" ...).
+    # then the time and a verdict line ("Test Passed." or "Test Failed.").
     record = re.compile(
         r"^\d+/\d+ Test: (?P<name>.+?)\n.*?^Output:\n-+\n(?P<output>.*?)^<end of output>\n"
-        r"Test time =[^\n]*\n-+\n(?P<verdict>[^\n]*)\n", re.S | re.M)
+        r"Test time = *(?P<time>[^\n]*)\n-+\n(?P<verdict>[^\n]*)\n", re.S | re.M)
     for match in record.finditer(log_text):
-        yield match.group("name"), match.group("output"), match.group("verdict").strip()
+        # ctest calls a time-out "Test Failed." too: the time tells it.
+        verdict = f'{match.group("verdict").strip()} after {match.group("time").strip()}'
+        yield match.group("name"), match.group("output"), verdict
 
 
 def failed_and_flaky(log_text):
@@ -33,10 +35,10 @@ def failed_and_flaky(log_text):
     failures = []
     for name, output, verdict in records(log_text):
         last[name] = verdict
-        if verdict != PASSED:
+        if not verdict.startswith(PASSED):
             failures.append((name, output, verdict))
-    failed = [f for f in failures if last[f[0]] != PASSED]
-    flaky = [f for f in failures if last[f[0]] == PASSED]
+    failed = [f for f in failures if not last[f[0]].startswith(PASSED)]
+    flaky = [f for f in failures if last[f[0]].startswith(PASSED)]
     return failed, flaky
 
 
