@@ -4,8 +4,10 @@
 // answers that a pause may or may not have caught.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
+#include <string_view>
 #include <utility>
 
 #include "device/adb_client.h"
@@ -129,8 +131,11 @@ TEST(RunCommandOnceReal, ReturnsAllOutputOrNothing) {
 // Wine's cmd reads a pipe a buffer at a time and keeps only the first line of what it read,
 // so a line that arrives while it is still busy with the one before is lost; Windows' own cmd
 // queues it. Under Wine the client's console hands a line over only once the interpreter
-// shows its prompt again, as that queue would, and keeps what came meanwhile for the client's
+// shows the prompt for it, as that queue would, and keeps what came meanwhile for the client's
 // next read; the client's pauses are stretched as well, for the answers it reads back.
+// The interpreter prints a prompt before it reads each line, so the prompt seen just after a
+// line went may be the one printed before that line was read: the n-th line goes once the
+// n-th prompt since the start has come, not on any prompt at the end of the output.
 #ifdef _WIN32
 constexpr int kStretch = 6;
 
@@ -143,8 +148,9 @@ class QueuedConsole : public Console {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Collect();
-    sinceWrite_.clear();
-    return inner_.Write(line);
+    if (!inner_.Write(line)) return false;
+    ++written_;
+    return true;
   }
   std::string Read(int pauseMs) override {
     Collect(pauseMs);
@@ -152,23 +158,40 @@ class QueuedConsole : public Console {
   }
   bool IsRunning() override { return inner_.IsRunning(); }
   bool Restart() override {
-    sinceWrite_.clear();
+    output_.clear();
     unread_.clear();
+    written_ = 0;
     return inner_.Restart();
   }
 
  private:
   static constexpr int kReadyLimitMs = 20000;
-  // The interpreter prints its prompt once the program a line started has ended.
-  bool Ready() const { return !sinceWrite_.empty() && sinceWrite_.back() == '>'; }
+  bool Ready() const { return Prompts() > written_; }
+  // Prompts are lines that begin with a drive's folder and a '>' ("C:\users>", then the line
+  // read, if any); what the fake adb prints has no such line.
+  size_t Prompts() const {
+    size_t n = 0;
+    const std::string_view out(output_);
+    for (size_t at = 0; at < out.size();) {
+      const size_t next = out.find('\n', at);
+      const std::string_view line = out.substr(at, next == std::string_view::npos ? next : next - at);
+      if (line.size() >= 4 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':' &&
+          line[2] == '\\' && line.find('>') != std::string_view::npos)
+        ++n;
+      if (next == std::string_view::npos) break;
+      at = next + 1;
+    }
+    return n;
+  }
   void Collect(int pauseMs = 0) {
     const std::string got = inner_.Read(pauseMs);
-    sinceWrite_ += got;
+    output_ += got;
     unread_ += got;
   }
   ConsoleCommand inner_;
-  std::string sinceWrite_;
+  std::string output_;  // all the interpreter printed since it started
   std::string unread_;
+  size_t written_ = 0;
 };
 
 std::unique_ptr<Console> ClientConsole(std::shared_ptr<Clock> clock) {
