@@ -13,11 +13,10 @@ import re
 import sys
 
 MAX_TESTS = 6
-PASSED = "Test Passed."
 
 
 def records(log_text):
-    """(name, output, verdict) of each run of a test in a LastTest.log, in the order they ran."""
+    """(name, output, passed, verdict) of each run of a test in a LastTest.log, in the order they ran."""
     # Each test's record: "N/M Test: name" ... "Output:" / dashes / the output / "<end of output>",
     # then the time and a verdict line ("Test Passed." or "Test Failed.").
     record = re.compile(
@@ -25,20 +24,21 @@ def records(log_text):
         r"Test time = *(?P<time>[^\n]*)\n-+\n(?P<verdict>[^\n]*)\n", re.S | re.M)
     for match in record.finditer(log_text):
         # ctest calls a time-out "Test Failed." too: the time tells it.
-        verdict = f'{match.group("verdict").strip()} after {match.group("time").strip()}'
-        yield match.group("name"), match.group("output"), verdict
+        verdict = match.group("verdict").strip()
+        yield (match.group("name"), match.group("output"), verdict == "Test Passed.",
+               f'{verdict} after {match.group("time").strip()}')
 
 
 def failed_and_flaky(log_text):
     """The failures of tests whose last run failed, and of tests that passed when run again."""
-    last = {}
+    passed_last = {}
     failures = []
-    for name, output, verdict in records(log_text):
-        last[name] = verdict
-        if not verdict.startswith(PASSED):
+    for name, output, passed, verdict in records(log_text):
+        passed_last[name] = passed
+        if not passed:
             failures.append((name, output, verdict))
-    failed = [f for f in failures if not last[f[0]].startswith(PASSED)]
-    flaky = [f for f in failures if last[f[0]].startswith(PASSED)]
+    failed = [f for f in failures if not passed_last[f[0]]]
+    flaky = [f for f in failures if passed_last[f[0]]]
     return failed, flaky
 
 
@@ -46,15 +46,13 @@ def show(title, failures, lines, log):
     names = list(dict.fromkeys(name for name, _, _ in failures))
     print(f"{len(names)} {title}: " + ", ".join(names))
     for name, output, verdict in failures[:MAX_TESTS]:
-        tail = output.rstrip("\n").splitlines()
-        # Of a gtest program, the lines of failing cases matter most: keep them with the tail.
-        failing = [line for line in tail if line.startswith("[  FAILED  ]")]
-        print(f"--- {name}: {verdict}; the last {min(lines, len(tail))} lines of its output")
-        for line in tail[-lines:]:
+        all_lines = output.rstrip("\n").splitlines()
+        tail = all_lines[-lines:]
+        # Of a gtest program, the lines of failing cases matter most: those above the tail follow it.
+        failing = [line for line in all_lines[:-lines] if line.startswith("[  FAILED  ]")]
+        print(f"--- {name}: {verdict}; the last {len(tail)} lines of its output")
+        for line in tail + failing:
             print(f"  {line}")
-        for line in failing:
-            if line not in tail[-lines:]:
-                print(f"  {line}")
     if len(failures) > MAX_TESTS:
         print(f"... and {len(failures) - MAX_TESTS} more failed runs, in {log}")
 
@@ -68,7 +66,7 @@ def main(argv):
         print(__doc__.strip().splitlines()[-1].strip(), file=sys.stderr)
         return 2
     build = pathlib.Path(args[0])
-    lines = int(args[1]) if len(args) > 1 else 40
+    lines = max(1, int(args[1])) if len(args) > 1 else 40
     log = build / "Testing" / "Temporary" / "LastTest.log"
     if not log.is_file():
         if not only_flaky:
