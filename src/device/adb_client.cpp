@@ -3,9 +3,9 @@
 #include <cctype>
 #include <utility>
 
-#include "device/console_command.h"
-#include "device/console_text.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
 #include "device/quoting.h"
 
 namespace lingqiao {

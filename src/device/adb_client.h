@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "device/clock.h"
-#include "device/console.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 
 namespace lingqiao {
 

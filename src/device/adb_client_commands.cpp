@@ -2,7 +2,7 @@
 // Arguments are quoted so that each reaches adb, and the device's shell, as the one word
 // intended; plain words stay as they are.
 #include "device/adb_client.h"
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "device/quoting.h"
 
 namespace lingqiao {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "device/adb_output.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "device/quoting.h"
 #include "text/text_helpers.h"
 

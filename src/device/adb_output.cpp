@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 

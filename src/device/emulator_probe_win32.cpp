@@ -8,7 +8,7 @@
 
 #include "device/emulator_discovery.h"
 #include "device/emulator_probe.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 
 namespace lingqiao {
 namespace local_socket {

@@ -1,6 +1,6 @@
 #include "engine/png_image.h"
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/png_decoder.h"
 
 namespace lingqiao {

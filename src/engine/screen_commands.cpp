@@ -5,7 +5,7 @@
 
 #include "device/adb_client.h"
 #include "device/adb_output.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/image_match.h"
 #include "engine/png_image.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "engine/reporter.h"
 #include "text/text_helpers.h"
 

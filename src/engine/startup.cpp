@@ -4,10 +4,10 @@
 
 #include "device/adb_client.h"
 #include "device/adb_output.h"
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "device/emulator_discovery.h"
 #include "device/emulator_probe.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/reporter.h"
 
 namespace lingqiao {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/png_image.h"
 
 namespace lingqiao::ui {

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "device/adb_client.h"
-#include "device/console_text.h"
-#include "device/file_system.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller_shared.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 
 namespace lingqiao::ui {
 

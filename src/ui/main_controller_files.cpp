@@ -1,13 +1,13 @@
 // Script files: the saved test, new, open, save, and the editor's text.
 #include <string>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 #include "text/script_text.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 
 namespace lingqiao::ui {
 namespace {

@@ -2,8 +2,8 @@
 // capture with a Ctrl-drag.
 #include <string>
 
-#include "device/file_system.h"
-#include "device/console_text.h"
+#include "platform/file_system.h"
+#include "platform/console_text.h"
 #include "ui/large_view.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"

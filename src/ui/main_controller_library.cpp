@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 #include "ui/script_library.h"
 
 namespace lingqiao::ui {

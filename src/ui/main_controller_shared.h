@@ -13,7 +13,7 @@
 #include "engine/script_line.h"
 #include "ui/main_controller.h"
 #include "ui/main_view.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 #include "ui/script_library.h"
 #include "ui/thumbnail_points.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "simulated_emulators.h"
 #include "test_process_posix.h"
 

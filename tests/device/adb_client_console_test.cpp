@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "device/adb_client.h"
-#include "device/console_command.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/file_system.h"
 #include "fake_adb_fixture.h"
 #include "text/encoding.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "device/adb_client.h"
-#include "device/console_command.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/file_system.h"
 #include "unused_port.h"
 
 namespace lingqiao {

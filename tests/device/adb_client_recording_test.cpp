@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "device/adb_client.h"
-#include "device/file_system.h"
-#include "device/recording_console.h"
+#include "platform/file_system.h"
+#include "platform/recording_console.h"
 
 namespace lingqiao {
 namespace {

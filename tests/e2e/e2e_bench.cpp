@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "device/adb_client.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "simulated_emulators.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "device/adb_client.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/png_image.h"
 #include "engine/reporter.h"
 #include "engine/script_line.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
+#include "platform/clock.h"
 #include "engine/reporter.h"
 #include "engine/script_line.h"
 #include "engine/script_runner.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 
 namespace lingqiao {
 namespace {

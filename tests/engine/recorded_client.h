@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/recording_console.h"
 
 namespace lingqiao::testing {
 

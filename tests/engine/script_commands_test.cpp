@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/screen_commands.h"
 #include "engine/script_line.h"
 #include "recorded_client.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "recorded_client.h"
 
 namespace lingqiao {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "device/console_text.h"
-#include "device/file_system.h"
-#include "device/recording_console.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
+#include "platform/recording_console.h"
 #include "engine/reporter.h"
 #include "recorded_client.h"
 

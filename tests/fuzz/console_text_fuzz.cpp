@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "fuzz_check.h"
 
 using namespace lingqiao;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
-#include "device/file_system.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/recording_console.h"
 #include "engine/startup.h"
 
 namespace lingqiao::fuzz {

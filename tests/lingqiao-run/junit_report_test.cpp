@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 
 #ifndef _WIN32

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console_tracker.h"
-#include "device/console_text.h"
-#include "device/recording_console.h"
+#include "platform/console_text.h"
+#include "platform/recording_console.h"
 #include "line_checks.h"
 
 namespace lingqiao {

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "program_output.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "simulated_emulators.h"
 #include "test_process_posix.h"
 #include "text/encoding.h"

@@ -11,8 +11,8 @@
 
 #include "device/adb_client.h"
 #include "device/adb_output.h"
-#include "device/file_system.h"
-#include "device/recording_console.h"
+#include "platform/file_system.h"
+#include "platform/recording_console.h"
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"

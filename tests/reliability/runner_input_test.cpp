@@ -12,8 +12,8 @@
 
 #include "program_output.h"
 #include "device/adb_output.h"
-#include "device/console_command.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/file_system.h"
 #include "junit_reader.h"
 #include "simulated_emulators.h"
 #include "test_process_posix.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "device/console_command.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/file_system.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 #include "text/text_helpers.h"
 

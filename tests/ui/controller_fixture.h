@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/recording_console.h"
 #include "text/encoding.h"
 #include "recording_view.h"
 #include "ui/main_controller.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
 

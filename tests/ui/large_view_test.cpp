@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "controller_fixture.h"
-#include "device/file_system.h"
-#include "device/script_files.h"
+#include "platform/file_system.h"
+#include "platform/script_files.h"
 #include "engine/png_image.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "com_apartment_win32.h"
-#include "device/clock.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/recording_console.h"
 #include "text/encoding.h"
 
 namespace lingqiao::ui::testing {

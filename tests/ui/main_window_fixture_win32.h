@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/recording_console.h"
+#include "platform/recording_console.h"
 #include "ui/main_controller.h"
 #include "ui/win32/main_window.h"
 #include "window_probe_win32.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/png_image.h"
 #include "main_window_fixture_win32.h"
 #include "patterned_screen.h"

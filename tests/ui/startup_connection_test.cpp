@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controller_fixture.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "engine/startup.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/recording_console.h"
 #include "skin/skin_startup.h"
 #include "text/command_line_win32.h"
 #include "text/encoding.h"

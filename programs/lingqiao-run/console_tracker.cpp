@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "device/console_text.h"
+#include "platform/console_text.h"
 #include "text/encoding.h"
 
 namespace lingqiao {

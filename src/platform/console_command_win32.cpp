@@ -1,8 +1,8 @@
 // The hidden "cmd" with its standard input and output on pipes of ours.
 #include <cstring>
 
-#include "device/console_command.h"
-#include "device/console_text.h"
+#include "platform/console_command.h"
+#include "platform/console_text.h"
 #include "text/encoding.h"
 
 namespace lingqiao {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "device/clock.h"
-#include "device/console.h"
+#include "platform/clock.h"
+#include "platform/console.h"
 
 #ifdef _WIN32
 #include <windows.h>

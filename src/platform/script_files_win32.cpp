@@ -4,7 +4,7 @@
 #include <string>
 
 #include "text/wide_text_win32.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 
 namespace lingqiao {
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,

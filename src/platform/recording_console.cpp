@@ -1,4 +1,4 @@
-#include "device/recording_console.h"
+#include "platform/recording_console.h"
 
 namespace lingqiao {
 

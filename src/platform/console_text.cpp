@@ -1,8 +1,8 @@
-#include "device/console_text.h"
+#include "platform/console_text.h"
 
 #include <vector>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 
 namespace lingqiao {

@@ -1,8 +1,8 @@
-#include "device/console_text.h"
+#include "platform/console_text.h"
 
 #include <gtest/gtest.h>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 
 namespace lingqiao {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "device/console.h"
+#include "platform/console.h"
 #include "engine/script_line.h"
 
 namespace lingqiao {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/console.h"
+#include "platform/console.h"
 
 namespace lingqiao {
 

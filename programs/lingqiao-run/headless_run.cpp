@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "device/adb_client.h"
-#include "device/clock.h"
-#include "device/console_command.h"
-#include "device/console_text.h"
-#include "device/file_system.h"
-#include "device/recording_console.h"
+#include "platform/clock.h"
+#include "platform/console_command.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
+#include "platform/recording_console.h"
 #include "engine/reporter.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"

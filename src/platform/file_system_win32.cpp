@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "text/wide_text_win32.h"
 
 namespace lingqiao {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "text/encoding.h"
-#include "device/script_files.h"
+#include "platform/script_files.h"
 
 namespace lingqiao {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/startup.h"
-#include "device/file_system.h"
+#include "platform/file_system.h"
 #include "program_host.h"
 #include "version.h"
 

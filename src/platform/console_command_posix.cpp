@@ -13,9 +13,9 @@
 #include <ctime>
 #include <vector>
 
-#include "device/console_command.h"
-#include "device/console_text.h"
-#include "device/file_system.h"
+#include "platform/console_command.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "device/file_system.h"
-#include "device/script_files.h"
+#include "platform/file_system.h"
+#include "platform/script_files.h"
 #include "text/encoding.h"
 
 namespace lingqiao::testing {
