@@ -162,6 +162,8 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
   script.scriptFolder = FolderOf(ctx.options.script);
   if (script.scriptFolder.empty()) script.scriptFolder = ".";
   const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
+  // The summary and the report say why, as for the runner's own reasons.
+  if (!ok && failure.kind == LineFailure::Kind::kDeviceGone) s.reason = failure.text;
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
     return FailLine(s, ctx, number,

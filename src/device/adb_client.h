@@ -18,6 +18,13 @@
 
 namespace lingqiao {
 
+// Whether a device command went to its device: not when the connection made just before it
+// found the device gone, or not ready in time; `problem` then says why (GBK).
+struct CommandSent {
+  bool sent = true;
+  std::string problem;
+};
+
 class AdbClient {
  public:
   // The real interpreter and the real clock.
@@ -55,18 +62,22 @@ class AdbClient {
   // since the last call.
   std::string TakeVersionClashOutput();
   // Called, under the client's lock, after the connect that comes before a device command,
-  // with whether adb found the connection there already ("already connected"): after a drop
-  // adb either connects the emulator again or keeps it, offline until it answers; the caller
-  // may wait there until the emulator is ready. Empty: nothing is called.
-  void SetConnectionHandler(std::function<void(bool wasThere)> handler);
+  // with whether adb found the connection there already ("already connected") and, when it
+  // did not, what adb answered: after a drop adb either connects the emulator again or keeps
+  // it, offline until it answers, or the emulator is gone. The caller may wait there until
+  // the emulator is ready; what it gives back decides whether the command is sent. Empty:
+  // nothing is called, and every command is sent.
+  using ConnectionHandler = std::function<CommandSent(bool wasThere, const std::string& adbAnswer)>;
+  void SetConnectionHandler(ConnectionHandler handler);
 
-  // Device commands.
-  void Tap(std::string_view x, std::string_view y);
-  void Swipe(std::string_view x1, std::string_view y1, std::string_view x2, std::string_view y2,
-             int durationMs);
+  // Device commands. Those that connect first are not sent where the connection handler says
+  // so, and say why.
+  CommandSent Tap(std::string_view x, std::string_view y);
+  CommandSent Swipe(std::string_view x1, std::string_view y1, std::string_view x2, std::string_view y2,
+                    int durationMs);
   void KeyEvent(int keyCode);
-  void InputText(std::string_view text);
-  void InputTextByAdbKeyboard(std::string_view text);
+  CommandSent InputText(std::string_view text);
+  CommandSent InputTextByAdbKeyboard(std::string_view text);
   bool InstallApk(std::string_view path, std::string& errorText);
   bool ClearAppData(std::string_view package);
   bool UninstallApp(std::string_view package);
@@ -75,7 +86,8 @@ class AdbClient {
   // Screen.
   std::string CaptureScreen(std::optional<int> timeoutMs = std::nullopt);
   std::string DumpUi(std::optional<int> timeoutMs = std::nullopt);
-  bool TapText(std::string_view text);
+  // False when the text is not on the screen, or the tap was not sent (`tap` then says why).
+  bool TapText(std::string_view text, CommandSent* tap = nullptr);
 
   // How often this client has started its interpreter again after it had ended.
   int ConsoleRestarts() const;
@@ -103,7 +115,7 @@ class AdbClient {
   // Connect without the error text.
   bool Connect();
   // Connect before a device command, then the connection handler.
-  void ConnectForCommand();
+  CommandSent ConnectForCommand();
   void NoteVersionClash(const std::string& output);
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
@@ -124,7 +136,7 @@ class AdbClient {
   int consoleRestarts_ = 0;
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
-  std::function<void(bool)> connectionHandler_;
+  ConnectionHandler connectionHandler_;
   bool inConnectionHandler_ = false;
   mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;

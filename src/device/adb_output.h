@@ -41,4 +41,9 @@ struct AdbDeviceEntry {
 // heading, the server's "* daemon ..." notes, blank lines) are left out.
 std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output);
 
+// adb's own complaint in the console's answer to "adb connect" ("failed to connect to
+// '127.0.0.1:5555': Connection refused", "error: ..."), without the interpreter's echo and
+// prompt, control characters left out; empty when the answer holds none.
+std::string AdbConnectComplaint(std::string_view consoleOutput);
+
 }  // namespace lingqiao

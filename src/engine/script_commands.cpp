@@ -23,17 +23,13 @@ constexpr int kDelaySliceMs = 50;
 constexpr ArgumentRule kWhole{};
 constexpr ArgumentRule Pieces(int min, int max) { return {min, max}; }
 
-bool TapOp(CommandCall& c) {
-  c.adb.Tap(c.args[0], c.args[1]);
-  return true;
-}
+bool TapOp(CommandCall& c) { return CommandWasSent(c, c.adb.Tap(c.args[0], c.args[1])); }
 bool DelayOp(CommandCall& c) {
   WaitScriptDelay(c.adb, TextToInt(c.argumentText), c.context.stop);
   return true;
 }
 bool SwipeOp(CommandCall& c) {
-  c.adb.Swipe(c.args[0], c.args[1], c.args[2], c.args[3], 100);
-  return true;
+  return CommandWasSent(c, c.adb.Swipe(c.args[0], c.args[1], c.args[2], c.args[3], 100));
 }
 bool StartAppOp(CommandCall& c) {
   c.adb.StartActivity(c.args[0], c.args[1]);
@@ -44,14 +40,8 @@ bool InstallOp(CommandCall& c) {
   c.adb.InstallApk(c.argumentText, output);
   return true;
 }
-bool TypeTextOp(CommandCall& c) {
-  c.adb.InputText(c.argumentText);
-  return true;
-}
-bool TypeTextKeyboardOp(CommandCall& c) {
-  c.adb.InputTextByAdbKeyboard(c.argumentText);
-  return true;
-}
+bool TypeTextOp(CommandCall& c) { return CommandWasSent(c, c.adb.InputText(c.argumentText)); }
+bool TypeTextKeyboardOp(CommandCall& c) { return CommandWasSent(c, c.adb.InputTextByAdbKeyboard(c.argumentText)); }
 bool ClearDataOp(CommandCall& c) {
   c.adb.ClearAppData(c.argumentText);
   return true;
@@ -61,7 +51,9 @@ bool UninstallOp(CommandCall& c) {
   return true;
 }
 bool TapTextOp(CommandCall& c) {
-  if (c.adb.TapText(c.argumentText)) return true;
+  CommandSent tap;
+  if (c.adb.TapText(c.argumentText, &tap)) return true;
+  if (!tap.sent) return CommandWasSent(c, tap);
   c.failure.kind = LineFailure::Kind::kTextNotOnScreen;
   c.failure.text = c.argumentText;
   return false;
@@ -77,6 +69,13 @@ bool AdbCommandOp(CommandCall& c) {
 }
 
 }  // namespace
+
+bool CommandWasSent(CommandCall& call, const CommandSent& sent) {
+  if (sent.sent) return true;
+  call.failure.kind = LineFailure::Kind::kDeviceGone;
+  call.failure.text = sent.problem;
+  return false;
+}
 
 // The twelve texts are stored exactly as users have always seen them, odd quotes and the
 // full-width parenthesis of the first one included; the later ones follow their style. Made on

@@ -18,6 +18,7 @@ std::string LineFailureReason(const LineFailure& failure) {
     }
     case Kind::kTextNotOnScreen: return "原因：屏幕上没有找到文本：" + failure.text;
     case Kind::kNoDevice: return "原因：没有连接模拟器，请先连接（重新连接）";
+    case Kind::kDeviceGone: return "原因：" + failure.text;
     case Kind::kOther: return "原因：" + failure.text;
   }
   return {};
