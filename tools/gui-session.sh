@@ -8,8 +8,9 @@
 # Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
 # the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
 # editor), runs the script, checks that the tap reached the simulator, opens the large view and
-# cuts a template in it, saves screenshots (after start-up, after the run, the about window, the
-# large view) in WORK_DIR and closes the window. With --timing,
+# cuts a template in it, ends the simulator during a second run (which must fail at once,
+# saying why), saves screenshots (after start-up, after the run, the about window, the large
+# view) in WORK_DIR and closes the window. With --timing,
 # window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
 # the working set. Everything started here is stopped at the end. LINGQIAO_GUI_WIN32=1 runs
@@ -232,6 +233,27 @@ if driver large-view 20; then
 else
   fail "the large view did not open"
 fi
+# The emulator ends during a run (its process killed): the next tap fails at once, naming the
+# emulator, the run fails, and no "模拟器已就绪" or "代码运行完成" takes its place.
+driver set-script '屏幕点击(11,11)' '延时(2000)' '屏幕点击(22,22)' '延时(2000)' '屏幕点击(33,33)' '延时(2000)' \
+  '屏幕点击(44,44)' || fail "the script could not be put into the editor"
+driver run
+for _ in $(seq 100); do journal_has '"tap":[11,11]' && break; sleep 0.2; done
+journal_has '"tap":[11,11]' || fail "the first tap of the run did not reach the simulator"
+kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
+simpid=
+gone_at=$(date +%s)
+if driver wait-output "行代码运行出错" 60 >"$work/gone-output.txt"; then
+  printf '   the run failed %d s after the simulator ended\n' $(($(date +%s) - gone_at))
+  sed -n '/行代码运行出错/,$p' "$work/gone-output.txt" | head -3 | sed 's/^/   /'
+  grep -qF "原因：模拟器 127.0.0.1:6555 已断开：" "$work/gone-output.txt" || fail "the failing line does not say the emulator is gone"
+  driver status 1 "行代码运行出错" 30 >/dev/null || fail "the run-state panel does not say the run failed"
+  driver status 0 "连接失败：127.0.0.1:6555" 30 >/dev/null || fail "the status panel does not say the connection is lost"
+else
+  fail "the run on the ended simulator did not fail"
+fi
+grep -qF "模拟器已就绪" "$work/gone-output.txt" && fail "the ended simulator was taken for ready"
+journal_has '"tap":[44,44]' && fail "the last tap was sent after all"
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
 shots=
@@ -241,4 +263,4 @@ if ((failures)); then
   echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
   exit 1
 fi
-say "the window started, connected, showed the simulator's screen and ran a tap on it"
+say "the window started, connected, showed the simulator's screen, ran a tap on it and failed the run the ended simulator could not take"

@@ -19,6 +19,9 @@
 //                                              with Ctrl held when asked; the same point twice
 //                                              clicks; with hold the button stays down)
 //   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
+//   window-driver set-script LINE...           (the editor's text: the lines, CR LF between)
+//   window-driver status PANEL [TEXT SECONDS]  (the status bar panel's text is printed; with
+//                                              TEXT, once it holds TEXT)
 #include <windows.h>
 
 #include <cstdio>
@@ -211,6 +214,29 @@ int Act(const std::vector<std::wstring>& args) {
     if (!has(L"hold")) PostMessageW(picture, WM_LBUTTONUP, keys, to);
     return 0;
   }
+  if (verb == L"set-script") {
+    HWND editor = Control(main, lingqiao::ui::kEditorId);
+    if (!editor) return Fail("no script editor");
+    std::wstring text;
+    for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + args[i];
+    DWORD_PTR done = 0;
+    return SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                               5000, &done)
+               ? 0
+               : Fail("the editor took no text");
+  }
+  if (verb == L"status") {
+    HWND bar = Control(main, lingqiao::ui::kStatusId);
+    if (!bar) return Fail("no status bar");
+    std::wstring text;
+    const std::wstring wanted = args.size() > 2 ? args[2] : L"";
+    const bool found = WaitFor(number(3), [&] {
+      text = StatusPanelOf(bar, static_cast<int>(number(1)));
+      return text.find(wanted) != std::wstring::npos;
+    });
+    Print(lingqiao::Utf8FromWide(text) + "\n");
+    return found ? 0 : Fail("the text did not come");
+  }
   if (verb == L"about") {
     PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kAbout), 0);
     return WaitFor(number(1), [] { return WindowTitled(kAboutTitle) != nullptr; }) ? 0 : Fail("no about window");
@@ -231,7 +257,8 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|"
+              "release-large|set-script|status|about|close-about|close ...");
 }
 
 }  // namespace
