@@ -193,6 +193,10 @@ void AdbClient::SetConnectionHandler(ConnectionHandler handler) {
 CommandSent AdbClient::ConnectForCommand() {
   std::string answer;
   const bool wasThere = Connect(answer);
+  return AskConnectionHandler(wasThere, answer);
+}
+
+CommandSent AdbClient::AskConnectionHandler(bool wasThere, const std::string& answer) {
   if (!connectionHandler_ || inConnectionHandler_) return {};
   // The handler may run device commands of its own; they must not call it again.
   struct Inside {

@@ -65,8 +65,9 @@ class AdbClient {
   // with whether adb found the connection there already ("already connected") and, when it
   // did not, what adb answered: after a drop adb either connects the emulator again or keeps
   // it, offline until it answers, or the emulator is gone. The caller may wait there until
-  // the emulator is ready; what it gives back decides whether the command is sent. Empty:
-  // nothing is called, and every command is sent.
+  // the emulator is ready; what it gives back decides whether the command is sent. A key
+  // event, which connects nothing, asks it too, as if adb had found the connection there.
+  // Empty: nothing is called, and every command is sent.
   using ConnectionHandler = std::function<CommandSent(bool wasThere, const std::string& adbAnswer)>;
   void SetConnectionHandler(ConnectionHandler handler);
 
@@ -75,7 +76,7 @@ class AdbClient {
   CommandSent Tap(std::string_view x, std::string_view y);
   CommandSent Swipe(std::string_view x1, std::string_view y1, std::string_view x2, std::string_view y2,
                     int durationMs);
-  void KeyEvent(int keyCode);
+  CommandSent KeyEvent(int keyCode);
   CommandSent InputText(std::string_view text);
   CommandSent InputTextByAdbKeyboard(std::string_view text);
   bool InstallApk(std::string_view path, std::string& errorText);
@@ -116,6 +117,8 @@ class AdbClient {
   bool Connect();
   // Connect before a device command, then the connection handler.
   CommandSent ConnectForCommand();
+  // The connection handler, when there is one and it is not running already.
+  CommandSent AskConnectionHandler(bool wasThere, const std::string& adbAnswer);
   void NoteVersionClash(const std::string& output);
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.

@@ -34,9 +34,13 @@ CommandSent AdbClient::Swipe(std::string_view x1, std::string_view y1, std::stri
   return {};
 }
 
-void AdbClient::KeyEvent(int keyCode) {
+CommandSent AdbClient::KeyEvent(int keyCode) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // No connect comes first here; the handler still learns whether the emulator is there.
+  CommandSent there = AskConnectionHandler(true, {});
+  if (!there.sent) return there;
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input keyevent " + std::to_string(keyCode));
+  return {};
 }
 
 CommandSent AdbClient::InputText(std::string_view text) {

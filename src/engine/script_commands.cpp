@@ -58,10 +58,7 @@ bool TapTextOp(CommandCall& c) {
   c.failure.text = c.argumentText;
   return false;
 }
-bool KeyOp(CommandCall& c) {
-  c.adb.KeyEvent(TextToInt(c.argumentText));
-  return true;
-}
+bool KeyOp(CommandCall& c) { return CommandWasSent(c, c.adb.KeyEvent(TextToInt(c.argumentText))); }
 bool AdbCommandOp(CommandCall& c) {
   std::string output;
   c.adb.RunAdbCommand(c.argumentText, std::nullopt, &output);

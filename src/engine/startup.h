@@ -162,6 +162,7 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
 // The start-up thread's adb steps: StartAdb, and after a successful start the connection to
 // `address`.
 bool StartupAdbSteps(AdbClient& adb, Reporter& reporter, std::string_view adbPath,
-                     int& attempts, std::string_view address = kDefaultEmulatorAddress);
+                     int& attempts, std::string_view address = kDefaultEmulatorAddress,
+                     const ReadyWait& wait = DefaultReadyWait());
 
 }  // namespace lingqiao

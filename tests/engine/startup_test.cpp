@@ -136,7 +136,8 @@ TEST(StartupAdbSteps, StartsConnectsAndShowsTheScreen) {
   });
   RecordingReporter reporter(false);
   int attempts = 0;
-  EXPECT_TRUE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts));
+  // No wait: the console is this test's, whatever adb server the machine runs.
+  EXPECT_TRUE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts, kDefaultEmulatorAddress, ReadyWait()));
   EXPECT_EQ(reporter.Events(),
             (std::vector<Event>{{Kind::kOutput, "正在开启ADB服务"},
                                 {Kind::kOutput, "开启ADB服务成功，开始连接"},
@@ -156,7 +157,7 @@ TEST(ConnectToEmulator, FailureNamesTheAddress) {
   for (const Case& c : cases) {
     RecordedClient client;
     RecordingReporter reporter(false);
-    EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, c.address));
+    EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, c.address, ReadyWait()));
     EXPECT_EQ(reporter.Events(), (std::vector<Event>{{Kind::kOutput, c.line}}));
     // The client's own ten attempts, and nothing else.
     const auto lines = client.Lines();
@@ -417,7 +418,7 @@ TEST(ConnectToEmulator, AStaleOfflineEntryWithNothingListeningIsNotConnected) {
 // A connection that drops during a run: the next tap's connect finds it gone and adb makes it
 // again, or adb's server has kept it, offline until the emulator answers; either way the tap
 // waits there while the emulator gets ready. An emulator that is gone, or that does not get
-// ready, gets no tap: the tap says why.
+// ready, gets no tap (nor key): the tap says why.
 TEST(ConnectToEmulator, AConnectionDroppedDuringARunIsWaitedForBeforeTheTap) {
   using R = DeviceReadiness;
   const std::string refused = "failed to connect to '127.0.0.1:6555': Connection refused\r\n";
@@ -472,6 +473,10 @@ TEST(ConnectToEmulator, AConnectionDroppedDuringARunIsWaitedForBeforeTheTap) {
     EXPECT_EQ(sent.problem, c.problem);
     const std::string tap = client.Device() + " shell input tap 3 4";
     EXPECT_EQ(client.Lines().back() == tap, c.problem.empty()) << client.Lines().back();
+    // A key event connects nothing, and asks the same.
+    client.Clear();
+    EXPECT_EQ(client.adb->KeyEvent(3).sent, c.problem.empty());
+    EXPECT_EQ(client.Lines().size(), c.problem.empty() ? 1u : 0u);
   }
 }
 
