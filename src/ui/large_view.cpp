@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/png_image.h"
 
 namespace lingqiao::ui {
@@ -72,7 +73,7 @@ bool CutPicture(std::string_view png, PixelRect rect, std::string& cut, std::str
 
 std::string SaveNewPicture(const std::string& folder, std::string_view png) {
   for (int number = 1; number <= kMaxPictureNumber; ++number) {
-    const std::string path = folder + PathSeparator() + PictureName(number);
+    const std::string path = JoinPath(folder, PictureName(number));
     if (FileExists(path)) continue;
     if (WriteNewFile(path, png)) return PictureName(number);
     // Taken between the look and the write: the next number. Anything else is the folder's.
