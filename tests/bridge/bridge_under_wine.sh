@@ -108,10 +108,12 @@ if centre=$("$root/tests/support/cut_screen_text.sh" "$device" 设置 "$folder/�
   printf '模拟按键(3)\r\n延时(1500)\r\n点击屏幕图片(图标.png)\r\n' | iconv -f UTF-8 -t GBK >"$folder/誠.Wexil"
   # A line that Wine's cmd drops would hold the run for the whole time-out of every line.
   "$root/cmake/wine-run" "${arch[@]}" "$work/app/lingqiao-run.exe" --command-timeout 5000 --device "$device" \
-    "Z:${folder//\//\\}\\誠.Wexil" >"$work/gbk-name.txt" 2>&1
+    --junit "Z:${work//\//\\}\\gbk-name.xml" "Z:${folder//\//\\}\\誠.Wexil" >"$work/gbk-name.txt" 2>&1
   status=$?
-  if [ "$status" = 0 ] && grep -qF "{\"port\":$port,\"tap\":[$centre]}" "$work/journal.jsonl"; then
-    echo "landed: the picture beside 誠.Wexil, at $centre"
+  # The report names the script by its whole name.
+  if [ "$status" = 0 ] && grep -qF "{\"port\":$port,\"tap\":[$centre]}" "$work/journal.jsonl" &&
+    grep -qF '<testcase name="誠.Wexil"' "$work/gbk-name.xml"; then
+    echo "landed: the picture beside 誠.Wexil, at $centre; the report names 誠.Wexil"
   else
     echo "MISSING: the tap on the picture beside 誠.Wexil at $centre (exit code $status; lingqiao-run.exe said:)"
     iconv -f GBK -t UTF-8 "$work/gbk-name.txt"; failures=$((failures + 1))
