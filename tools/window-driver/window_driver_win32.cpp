@@ -20,8 +20,10 @@
 //                                              clicks; with hold the button stays down)
 //   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
 //   window-driver set-script LINE...           (the editor's text: the lines, CR LF between)
-//   window-driver status PANEL [TEXT SECONDS]  (the status bar panel's text is printed; with
-//                                              TEXT, once it holds TEXT)
+//   window-driver open-script PATH SECONDS     (打开 with the file dialog given PATH, answering
+//                                              No when it asks to save the script first)
+//   window-driver status N [TEXT SECONDS]      (the status bar's panel N is printed; with TEXT,
+//                                              once it holds TEXT)
 #include <windows.h>
 
 #include <cstdio>
@@ -113,6 +115,14 @@ HWND BoxOf(HWND main) {
     GetWindowThreadProcessId(w, &owner);
     return owner == process && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w);
   });
+}
+
+// The file name box of the open dialog: the explorer-style dialog's combo box, or the old
+// style's edit box.
+HWND FileNameBox(HWND dialog) {
+  constexpr int kExplorerName = 1148, kOldName = 1152;
+  if (HWND box = GetDlgItem(dialog, kExplorerName)) return box;
+  return GetDlgItem(dialog, kOldName);
 }
 
 int Fail(const char* text) {
@@ -231,7 +241,7 @@ int Act(const std::vector<std::wstring>& args) {
     std::wstring text;
     const std::wstring wanted = args.size() > 2 ? args[2] : L"";
     const bool found = WaitFor(number(3), [&] {
-      text = StatusPanelOf(bar, static_cast<int>(number(1)));
+      text = StatusPanelTextOf(bar, static_cast<int>(number(1)));
       return text.find(wanted) != std::wstring::npos;
     });
     Print(lingqiao::Utf8FromWide(text) + "\n");
@@ -247,6 +257,26 @@ int Act(const std::vector<std::wstring>& args) {
     if (HWND ok = Control(about, lingqiao::ui::kAboutOkId)) PostMessageW(ok, BM_CLICK, 0, 0);
     return WaitFor(number(1), [&] { return !IsWindow(about); }) ? 0 : Fail("the about window stayed");
   }
+  if (verb == L"open-script") {
+    const std::wstring path = args.size() > 1 ? args[1] : L"";
+    PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kOpenScript), 0);
+    HWND dialog = nullptr;
+    const bool opened = WaitFor(number(2), [&] {
+      HWND box = BoxOf(main);
+      if (box == nullptr) return false;
+      // "是否保存当前脚本？" comes first when the editor's text is not saved.
+      if (HWND no = GetDlgItem(box, IDNO)) {
+        PostMessageW(no, BM_CLICK, 0, 0);
+        return false;
+      }
+      dialog = FileNameBox(box) != nullptr ? box : nullptr;
+      return dialog != nullptr;
+    });
+    if (!opened) return Fail("no file dialog");
+    SetWindowTextW(FileNameBox(dialog), path.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return WaitFor(number(2), [&] { return !IsWindow(dialog); }) ? 0 : Fail("the file dialog stayed");
+  }
   if (verb == L"close") {
     PostMessageW(main, WM_CLOSE, 0, 0);
     const bool gone = WaitFor(number(1), [&] {
@@ -258,7 +288,7 @@ int Act(const std::vector<std::wstring>& args) {
     return gone ? 0 : Fail("the window stayed");
   }
   return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|"
-              "release-large|set-script|status|about|close-about|close ...");
+              "release-large|set-script|about|close-about|open-script|status|close ...");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cwchar>
 #include <string>
 
 inline std::wstring TextOf(HWND w) {
@@ -17,29 +18,31 @@ inline std::wstring TextOf(HWND w) {
   return text;
 }
 
-// The text of a panel of another process's status bar: its message carries a pointer, so the
-// text is fetched through memory of that process.
-inline std::wstring StatusPanelOf(HWND bar, int panel) {
-  DWORD_PTR info = 0;
-  if (!SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, panel, 0, SMTO_ABORTIFHUNG, 5000, &info)) return {};
-  const size_t bytes = (LOWORD(info) + 1) * sizeof(wchar_t);
+// The text of panel `panel` of another process's status bar. Its messages carry a pointer that
+// Windows does not carry across processes, so the text is written into the window's process
+// and read back from there.
+inline std::wstring StatusPanelTextOf(HWND status, int panel) {
   DWORD process = 0;
-  GetWindowThreadProcessId(bar, &process);
-  HANDLE handle = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
-  if (!handle) return {};
-  std::wstring text(LOWORD(info) + 1, L'\0');
-  if (void* remote = VirtualAllocEx(handle, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE)) {
-    DWORD_PTR got = 0;
-    SIZE_T read = 0;
-    if (!SendMessageTimeoutW(bar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &got) ||
-        !ReadProcessMemory(handle, remote, text.data(), bytes, &read)) {
-      text.clear();
+  GetWindowThreadProcessId(status, &process);
+  HANDLE owner = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+  if (owner == nullptr) return {};
+  std::wstring text;
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutW(status, SB_GETTEXTLENGTHW, panel, 0, SMTO_ABORTIFHUNG, 5000, &length)) {
+    const size_t characters = LOWORD(length);
+    const SIZE_T bytes = (characters + 1) * sizeof(wchar_t);
+    if (void* remote = VirtualAllocEx(owner, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE)) {
+      DWORD_PTR ignored = 0;
+      text.assign(characters + 1, L'\0');
+      if (!SendMessageTimeoutW(status, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                               &ignored) ||
+          !ReadProcessMemory(owner, remote, text.data(), bytes, nullptr)) {
+        text.clear();
+      }
+      text.resize(wcsnlen(text.c_str(), characters));
+      VirtualFreeEx(owner, remote, 0, MEM_RELEASE);
     }
-    VirtualFreeEx(handle, remote, 0, MEM_RELEASE);
-  } else {
-    text.clear();
   }
-  CloseHandle(handle);
-  text.resize(wcsnlen(text.c_str(), text.size()));
+  CloseHandle(owner);
   return text;
 }
