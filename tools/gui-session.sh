@@ -257,28 +257,28 @@ else
 fi
 # The emulator ends during a run (its process killed): the next tap fails at once, naming the
 # emulator, the run fails, and no "模拟器已就绪" or "代码运行完成" takes its place. The run
-# before has ended first (a run pressed while one goes starts nothing).
+# before has ended first, its closing capture too (a run pressed while one goes starts nothing).
 for _ in $(seq 150); do
   out=$(driver output)
-  [ "$(grep -c 'START：' <<<"$out")" = "$(grep -c 'END：' <<<"$out")" ] && break
+  [ "$(grep -c 'START：' <<<"$out")" = "$(grep -c 'END：' <<<"$out")" ] &&
+    ! driver status 0 | grep -qF "脚本正在运行" && break
   sleep 0.2
 done
 driver set-script '屏幕点击(11,11)' '延时(2000)' '屏幕点击(22,22)' '延时(2000)' '屏幕点击(33,33)' '延时(2000)' \
   '屏幕点击(44,44)' || fail "the script could not be put into the editor"
 driver run
 for _ in $(seq 100); do journal_has '"tap":[11,11]' && break; sleep 0.2; done
-journal_has '"tap":[11,11]' || fail "the first tap of the run did not reach the simulator"
+journal_has '"tap":[11,11]' || fail "the first tap of the run did not reach the simulator: $(driver output | tail -5)"
 kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
 simpid=
 gone_at=$(date +%s)
-if driver wait-output "行代码运行出错" 60 >"$work/gone-output.txt"; then
+if driver wait-output "原因：模拟器 127.0.0.1:6555 已断开：" 60 >"$work/gone-output.txt"; then
   printf '   the run failed %d s after the simulator ended\n' $(($(date +%s) - gone_at))
-  sed -n '/行代码运行出错/,$p' "$work/gone-output.txt" | head -3 | sed 's/^/   /'
-  grep -qF "原因：模拟器 127.0.0.1:6555 已断开：" "$work/gone-output.txt" || fail "the failing line does not say the emulator is gone"
+  sed -n '/行代码运行出错/,$p' "$work/gone-output.txt" | head -2 | sed 's/^/   /'
   driver status 1 "行代码运行出错" 30 >/dev/null || fail "the run-state panel does not say the run failed"
   driver status 0 "连接失败：127.0.0.1:6555" 30 >/dev/null || fail "the status panel does not say the connection is lost"
 else
-  fail "the run on the ended simulator did not fail"
+  fail "the run on the ended simulator did not fail saying it is gone: $(tail -5 "$work/gone-output.txt")"
 fi
 grep -qF "模拟器已就绪" "$work/gone-output.txt" && fail "the ended simulator was taken for ready"
 journal_has '"tap":[44,44]' && fail "the last tap was sent after all"
