@@ -278,6 +278,9 @@ if driver wait-output "原因：模拟器 127.0.0.1:6555 已断开：" 60 >"$wor
   driver status 1 "行代码运行出错" 30 >/dev/null || fail "the run-state panel does not say the run failed"
   driver status 0 "连接失败：127.0.0.1:6555" 30 >/dev/null || fail "the status panel does not say the connection is lost"
 else
+  # 127.0.0.1:6555 is every simulator's default port: another one started there meanwhile
+  # takes the ended one's place.
+  (exec 3<>/dev/tcp/127.0.0.1/6555) 2>/dev/null && echo "   (another program listens at 127.0.0.1:6555 now)"
   fail "the run on the ended simulator did not fail saying it is gone: $(tail -5 "$work/gone-output.txt")"
 fi
 grep -qF "模拟器已就绪" "$work/gone-output.txt" && fail "the ended simulator was taken for ready"
