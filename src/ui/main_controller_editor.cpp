@@ -154,8 +154,10 @@ void MainController::FillCommandTree() {
     view.AddTreeItem(items[i].text, isTop ? -1 : top);
     if (isTop) top = static_cast<int>(i);
   }
-  view.ExpandTreeItem(0);
+  // The commands' group last: a tree that scrolls to what was expanded (Wine's does) then shows
+  // its top.
   view.ExpandTreeItem(top);
+  view.ExpandTreeItem(0);
 }
 
 void MainController::ConfigureEditor() {

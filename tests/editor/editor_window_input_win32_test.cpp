@@ -38,8 +38,14 @@ TEST_F(EditorWindow, EnterKeepsTheIndentationAndIndentsAfterABlocksOpeningLine) 
   const std::string text = U8(u8"\t如果屏幕有文本(设置)\r\n\t\t屏幕点击(1,2)\r\n\t\t重复(3)\r\n\t\t\t");
   EXPECT_EQ(Text(), text);
   EXPECT_EQ(Caret(), static_cast<LRESULT>(text.size()));
+  // One Ctrl+Z takes the line end and its indentation back together.
+  const std::string opening = U8(u8"\t\t重复(3)");
+  Load(opening);
+  Send(sci::kGotoPos, static_cast<WPARAM>(opening.size()));
+  Type(u"\r");
+  EXPECT_EQ(Text(), opening + "\r\n\t\t\t");
   Key('Z', false, true);
-  EXPECT_EQ(Text(), U8(u8"\t如果屏幕有文本(设置)\r\n\t\t屏幕点击(1,2)\r\n\t\t重复(3)"));
+  EXPECT_EQ(Text(), opening);
 }
 
 TEST_F(EditorWindow, KeysMoveSelectAndEdit) {

@@ -242,7 +242,7 @@ TEST_F(EditorTest, AfterADragTheHintIsTheCaretsLine) {
 TEST_F(EditorTest, TreeSelectionShowsACommandsFormatAndLeavesTheTopItemAlone) {
   controller_->OnMainWindowCreated();
   controller_->WaitForWorkers();
-  EXPECT_EQ(view_.expanded, (std::vector<int>{0, BlockWordsTop()}));
+  EXPECT_EQ(view_.expanded, (std::vector<int>{BlockWordsTop(), 0}));
   // Every command of the table is a child of the top item, the new ones after the twelve; then
   // the block words under theirs.
   ASSERT_EQ(view_.treeItems.size(), ScriptCommands().size() + 2 + BlockWords().size());
