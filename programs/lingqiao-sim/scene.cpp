@@ -48,6 +48,16 @@ Element TextView(std::string text, std::string_view package, Rect bounds, Elemen
   return e;
 }
 
+Element Button(std::string text, std::string_view package, Rect bounds, std::string resourceId, ElementAction action) {
+  Element e = TextView(std::move(text), package, bounds, ElementStyle::kButton);
+  e.className = "android.widget.Button";
+  e.resourceId = std::move(resourceId);
+  e.action = action;
+  e.clickable = true;
+  e.focusable = true;
+  return e;
+}
+
 void AddHome(std::vector<Element>& out, const PackageList& packages) {
   int index = 0;
   for (const PackageInfo* app : packages.LauncherApps()) {
@@ -106,13 +116,7 @@ void AddBrowser(std::vector<Element>& out, const std::string& fieldText, bool fo
   field.focused = focused;
   out.push_back(std::move(field));
 
-  Element go = TextView("前往", kBrowserPackage, Rect{576, 56, 704, 136}, ElementStyle::kButton);
-  go.className = "android.widget.Button";
-  go.resourceId = "com.android.browser:id/go";
-  go.action = ElementAction::kGo;
-  go.clickable = true;
-  go.focusable = true;
-  out.push_back(std::move(go));
+  out.push_back(Button("前往", kBrowserPackage, Rect{576, 56, 704, 136}, "com.android.browser:id/go", ElementAction::kGo));
 
   out.push_back(TextView(message.empty() ? "欢迎使用浏览器" : message, kBrowserPackage,
                          Rect{40, 600, 680, 680}, ElementStyle::kBodyText));
@@ -222,13 +226,7 @@ std::vector<Element> Scene::PopupElements() const {
   Element message = TextView(popupText_, package, kPopupMessage, ElementStyle::kBodyText);
   message.resourceId = "android:id/message";
   out.push_back(std::move(message));
-  Element close = TextView("关闭", package, kPopupButton, ElementStyle::kButton);
-  close.className = "android.widget.Button";
-  close.resourceId = "android:id/button1";
-  close.action = ElementAction::kClosePopup;
-  close.clickable = true;
-  close.focusable = true;
-  out.push_back(std::move(close));
+  out.push_back(Button("关闭", package, kPopupButton, "android:id/button1", ElementAction::kClosePopup));
   return out;
 }
 

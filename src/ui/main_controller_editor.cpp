@@ -131,9 +131,10 @@ const std::array<EditorSetting, 37>& EditorSettings() {
 std::string CallFormatOf(const std::string& line) {
   std::string callFormat;
   DescribeScriptLine(line, callFormat);
-  if (const BlockWord* word = callFormat.empty() ? BlockWordOfLine(line) : nullptr) {
-    callFormat = std::string(word->callFormat);
-  }
+  if (!callFormat.empty()) return callFormat;
+  // The editor's line comes with its line end; the script's lines are cut there.
+  const std::string_view withoutEnd = std::string_view(line).substr(0, line.find("\r\n"));
+  if (const BlockWord* word = BlockWordOfLine(withoutEnd)) callFormat = std::string(word->callFormat);
   return callFormat;
 }
 
