@@ -161,6 +161,8 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
   // Picture files are looked for beside the script, then in the program's Wexil folder.
   script.scriptFolder = FolderOf(ctx.options.script);
   if (script.scriptFolder.empty()) script.scriptFolder = ".";
+  // A dry run has no screen: the lines that would read it say what they would look for.
+  if (ctx.options.dryRun) script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(what); };
   const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
