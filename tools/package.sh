@@ -40,7 +40,7 @@ say "Linux Release build: lingqiao-run, lingqiao-console, lingqiao-sim ($linux)"
 quietly "$out/package-linux.log" cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLINGQIAO_TESTS=OFF -DLINGQIAO_BENCHMARKS=OFF -DLINGQIAO_RELEASE=ON
 quietly "$out/package-linux.log" cmake --build "$linux" -j "$jobs" \
-  --target lingqiao-run lingqiao-console lingqiao-sim lingqiao_man_pages
+  --target lingqiao-run lingqiao-console lingqiao-sim lingqiao_man_pages lingqiao_changelog
 rm -rf "$linux/cpack"
 (cd "$linux" && quietly "$out/package-cpack.log" cpack -G DEB)
 
@@ -50,6 +50,8 @@ mkdir -p "$dist"
 deb=lingqiao-tools_${version}_amd64.deb zip=lingqiao-${version}-win32.zip
 cp "$linux/cpack/$deb" "$dist/$deb"
 "$python" "$root/tools/make-guide.py" "$root/docs/使用说明.md" "$win/使用说明.html"
-"$python" "$root/tools/make-release-zip.py" "$dist/$zip" "$win/bin" "$win/使用说明.html" "$root"
+"$python" "$root/tools/make-notices.py" --for zip "$root/THIRD-PARTY-NOTICES.txt" "$win/THIRD-PARTY-NOTICES.txt"
+"$python" "$root/tools/make-release-zip.py" "$dist/$zip" "$win/bin" "$win/使用说明.html" "$win/THIRD-PARTY-NOTICES.txt" \
+  "$root"
 (cd "$dist" && sha256sum "$zip" "$deb" >SHA256SUMS)
 ls -l "$dist"
