@@ -71,9 +71,11 @@ done
 
 if command -v lintian >/dev/null; then
   say "lintian"
-  # lintian says once that it would rather not run as root; that is no finding.
-  lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' || true
-  lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian"
+  findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+  status=$?
+  # It says that it would rather not run as root; that is no finding.
+  grep -v '^running with root privileges' <<<"$findings"
+  [ "$status" = 0 ] || fail "lintian"
 else
   say "no lintian here (./run deps installs it): the package is not checked by it"
 fi

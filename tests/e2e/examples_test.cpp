@@ -3,10 +3,8 @@
 // emulator freshly started, exit 0. Whatever the folder holds is run, so an example added later
 // is covered as it is; together they use every command.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 #include "engine/script_commands.h"
 #include "platform/file_system.h"
 #include "simulated_emulators.h"
+#include "test_process_posix.h"
 #include "text/encoding.h"
 #include "text/text_helpers.h"
 
@@ -32,14 +31,11 @@ std::vector<fs::path> Examples() {
   return scripts;
 }
 
-// lingqiao-run's exit code, with what it printed on both streams.
-int RunExample(const std::string& options, const fs::path& script, std::string& output) {
-  FILE* pipe = popen((ProgramFolder() + "/lingqiao-run --strict " + options + " '" + script.string() + "' 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// lingqiao-run over the example, --strict so that a misspelt command name fails too.
+test_process::Result RunExample(std::vector<std::string> args, const fs::path& script) {
+  args.insert(args.begin(), "--strict");
+  args.push_back(script.string());
+  return test_process::RunProgram(ProgramFolder() + "/lingqiao-run", args, {}, {.timeoutMs = 120000});
 }
 
 TEST(Examples, EachRunsDryAndAgainstTheSimulatedEmulator) {
@@ -47,19 +43,19 @@ TEST(Examples, EachRunsDryAndAgainstTheSimulatedEmulator) {
   ASSERT_GE(examples.size(), 4u);
   for (const fs::path& script : examples) {
     SCOPED_TRACE(script.filename().string());
-    std::string dry;
-    EXPECT_EQ(RunExample("--dry-run", script, dry), 0) << dry;
+    const test_process::Result dry = RunExample({"--dry-run"}, script);
+    EXPECT_EQ(dry.exitCode, 0) << dry.out << dry.err;
     SimulatedEmulators sim(1);
     ASSERT_TRUE(sim.Ready());
-    std::string real;
-    EXPECT_EQ(RunExample("--device " + sim.Address(0), script, real), 0) << real;
+    const test_process::Result real = RunExample({"--device", sim.Address(0)}, script);
+    EXPECT_EQ(real.exitCode, 0) << real.out << real.err;
     if (script.filename() == "all-commands.Wexil") {
       // The APK beside the script reached the device.
       const std::vector<std::string> effects = sim.Effects(0);
       EXPECT_NE(std::find(effects.begin(), effects.end(),
                           "{\"port\":" + std::to_string(sim.Ports()[0]) + ",\"install\":\"com.example.demo\"}"),
                 effects.end())
-          << real;
+          << real.out;
     }
   }
 }
