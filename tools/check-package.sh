@@ -93,7 +93,11 @@ unpacked=$(cd "$work/zip" && find . -mindepth 1 \( -type d -printf '%P/\n' \) -o
   { diff <(LC_ALL=C sort <<<"$expected_names") <(echo "$unpacked"); fail "the files unzip wrote"; }
 
 say "the unpacked zip's programs, under Wine"
-run_windows() { (cd "$work/zip" && "$root/cmake/wine-run" "$@" 2>"$work/wine-err" | tr -d '\r'); }
+# The program's exit status, and its output (GBK on a pipe, as on a Chinese Windows) as UTF-8
+# without the CRs.
+run_windows() {
+  (set -o pipefail; cd "$work/zip" && "$root/cmake/wine-run" "$@" 2>"$work/wine-err" | iconv -f GBK -t UTF-8 | tr -d '\r')
+}
 wine_arch=
 if [ -x /usr/lib/wine/wine ] && [ -f "${LINGQIAO_WINEPREFIX32:-/nonexistent}/system.reg" ]; then
   wine_arch=--win32

@@ -221,6 +221,21 @@ TEST_F(LingqiaoRun, DryRunDescribesTheScreenCommandsAndGoesOn) {
       << r.err;
 }
 
+// An APK named by its file name is installed from beside the script, by its whole path: the
+// console runs adb in adb's own folder, where a path relative to the user's folder means nothing.
+TEST_F(LingqiaoRun, AnApkBesideTheScriptIsInstalledByItsWholePath) {
+  fs::create_directories(folder_ / "scripts");
+  Script("scripts/a.Wexil", "安装应用(demo.apk)\r\n");
+  Script("scripts/demo.apk", "PK");
+  const ProgramResult r =
+      RunProgram(LINGQIAO_RUN_PROGRAM, {"--dry-run", "scripts/a.Wexil"}, {},
+                 {.cwd = folder_, .env = {{"PATH", (folder_ / "empty-path").string()}}, .timeoutMs = 60000});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 install -r " + (folder_ / "scripts" / "demo.apk").string() + "\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
   const std::string gbk = "模拟按键(3)\r\n高级文本输入(你好)\r\n";
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
