@@ -62,14 +62,14 @@ file(READ ${CMAKE_BINARY_DIR}/deb-notices.txt notices)
 file(WRITE ${CMAKE_BINARY_DIR}/copyright "lingqiao (墨茴灵桥)\n\n${licence}\n\n${notices}")
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${lingqiao_doc})
 
-# The changelog a native package carries.
+# The changelog a native package carries, dated SOURCE_DATE_EPOCH: written at each configure
+# (tools/package.sh configures before every build), so that it has the commit's date.
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${changelog}
+execute_process(
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/debian-changelog.py --package lingqiao-tools
           --version ${PROJECT_VERSION} --maintainer ${lingqiao_maintainer} --output ${changelog}
-  DEPENDS ${PROJECT_SOURCE_DIR}/tools/debian-changelog.py
-  COMMENT "Debian changelog" VERBATIM)
-add_custom_target(lingqiao_changelog ALL DEPENDS ${changelog})
+  COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/debian-changelog.py)
 install(FILES ${changelog} DESTINATION ${lingqiao_doc})
 
 # The examples as the zip's Wexil folder holds them.

@@ -40,7 +40,7 @@ say "Linux Release build: lingqiao-run, lingqiao-console, lingqiao-sim ($linux)"
 quietly "$out/package-linux.log" cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DLINGQIAO_TESTS=OFF -DLINGQIAO_BENCHMARKS=OFF -DLINGQIAO_RELEASE=ON
 quietly "$out/package-linux.log" cmake --build "$linux" -j "$jobs" \
-  --target lingqiao-run lingqiao-console lingqiao-sim lingqiao_man_pages lingqiao_changelog
+  --target lingqiao-run lingqiao-console lingqiao-sim lingqiao_man_pages
 rm -rf "$linux/cpack"
 (cd "$linux" && quietly "$out/package-cpack.log" cpack -G DEB)
 
