@@ -15,7 +15,7 @@ std::string SubScriptFiles::Find(const std::string& name, const std::string& fol
   ScriptContext context;
   context.scriptFolder = folder;
   context.programFolder = programFolder_;
-  return FindPictureFile(name, context, looked);
+  return FindScriptFile(name, context, looked);
 }
 
 bool SubScriptFiles::Read(const std::string& path, std::string& text) {
