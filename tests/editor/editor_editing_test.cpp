@@ -454,13 +454,19 @@ TEST(EditorMoves, DoubleClickSelectsTheWordAndWordDeletion) {
 // After every edit the line index equals one computed from the whole text, and the caret's
 // steps over characters agree forwards and backwards. Edits split CR LF pairs and UTF-8
 // sequences on purpose, and insert broken ones.
-TEST(EditorDocument, LineIndexAndCharacterStepsFollowRandomEdits) {
+TEST(EditorDocument, LineIndexCharacterStepsAndMarkersFollowRandomEdits) {
   std::mt19937 random(20240611);
   const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "a", U8(u8"屏"), "\r\r\n\n", U8(u8"点击(1)\r\n"),
                                            "\xE5\xB1", "\x8F", "\xF0\xA0\x80\x80"};
   Document doc;
   std::string reference;
   for (int round = 0; round < 3000; ++round) {
+    // Three markers on lines of their choice: an edit moves or joins them, never loses or doubles one.
+    doc.ClearMarkers(~0u);
+    for (int marker = 0; marker < 3; ++marker) {
+      const size_t line = random() % doc.LineCount();
+      doc.SetMarkers(line, doc.Markers(line) | 1u << marker);
+    }
     std::uniform_int_distribution<size_t> anywhere(0, reference.size());
     const size_t a = anywhere(random), b = anywhere(random);
     if (random() % 3 == 0) {
@@ -480,6 +486,11 @@ TEST(EditorDocument, LineIndexAndCharacterStepsFollowRandomEdits) {
     }
     ASSERT_EQ(doc.LineCount(), starts.size()) << "round " << round;
     for (size_t line = 0; line < starts.size(); ++line) ASSERT_EQ(doc.LineStart(line), starts[line]);
+    int found[3] = {};
+    for (size_t line = 0; line < doc.LineCount(); ++line) {
+      for (int marker = 0; marker < 3; ++marker) found[marker] += (doc.Markers(line) >> marker) & 1;
+    }
+    for (int marker = 0; marker < 3; ++marker) ASSERT_EQ(found[marker], 1) << "round " << round;
 
     std::vector<size_t> forward = {0}, backward = {doc.Length()};
     while (forward.back() < doc.Length()) forward.push_back(doc.NextPosition(forward.back()));
