@@ -24,7 +24,8 @@
 //
 // How a line is read:
 // - Lines are SplitText's pieces at CR LF, exactly as the runner has always cut them: statement
-//   i is line i + 1, an empty line in the middle is a line of its own.
+//   i is line i + 1, an empty line in the middle is a line of its own (a command line that fails
+//   when it is reached, as it always has).
 // - Spaces and tabs may stand before anything on a line. A line whose first other character is
 //   ' is a comment and does nothing.
 // - A line whose text after those blanks starts with one of the words above, followed by the
@@ -35,9 +36,10 @@
 // - Every other line is a command line and reaches the interpreter exactly as it stands, as
 //   before there were blocks: a script without the words above runs as it always did.
 // - Arguments split at commas as the commands' do (a trailing empty piece is dropped); a number
-//   is ASCII digits with blanks around it allowed. 相似度 is 1 to 100 and may be left empty
-//   (90, as for 点击屏幕图片), so that 如果屏幕有图片(按钮.png,,3000) waits 3 s at the usual similarity. A text
-//   cannot hold a comma, as in 等待屏幕文本.
+//   is ASCII digits with blanks around it allowed. 相似度 is 1 to 100 and may be left empty (90,
+//   as for 点击屏幕图片), so that 如果屏幕有图片(按钮.png,,3000) waits 3 s at the usual
+//   similarity. A text cannot hold a comma, as in 等待屏幕文本. 次数 is 0 or more (重复(0) runs
+//   its lines no time); 重复( ) is 重复().
 // - 如果 and 重复 blocks nest, 32 deep at most.
 //
 // A condition kind is one row of the word table (script_program.cpp) and one reader of its
