@@ -47,8 +47,14 @@ bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callF
       args = SplitText(parsed.arguments, ",");
     }
     const int count = static_cast<int>(args.size());
+    // A comma with nothing after it names a piece left empty. SplitText drops that piece,
+    // which is harmless after a full set (屏幕点击(100,200,) taps as it always has); short of
+    // one it would pass the line as if the piece had been left out on purpose, where
+    // 屏幕点击(100,) is refused for the same empty piece.
+    const bool emptyLastPiece = rule.maxPieces != ArgumentRule::kWholeText &&
+                                parsed.arguments.back() == ',' && count < rule.maxPieces;
     if (rule.maxPieces == ArgumentRule::kWholeText ||
-        (count >= rule.minPieces && count <= rule.maxPieces)) {
+        (count >= rule.minPieces && count <= rule.maxPieces && !emptyLastPiece)) {
       CommandCall call{adb, parsed.arguments, args, context, why};
       ok = command->operation(call);
     }

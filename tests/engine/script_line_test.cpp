@@ -45,6 +45,7 @@ const std::vector<LineCase>& ExecuteCases() {
       {"屏幕点击(100, 200)", true, {"$C", "$D shell input tap 100  200"}},
       {"屏幕点击(,200)", true, {"$C", "$D shell input tap  200"}},
       {"屏幕点击(100,,200)", false, {}},
+      {"屏幕点击(100,)", false, {}},
       {"屏幕点击(1)", false, {}},
       {"屏幕点击()", false, {}},
       // Only the name right before the first "(" counts, and only up to the first ")".
@@ -72,6 +73,8 @@ const std::vector<LineCase>& ExecuteCases() {
       // The other commands, each with its one or two lines.
       {"屏幕滑动(1,2,3,4)", true, {"$C", "$D shell input swipe 1 2 3 4 100"}},
       {"屏幕滑动(1,2,3)", false, {}},
+      {"屏幕滑动(1,2,3,)", false, {}},
+      {"屏幕滑动(1,2,3,4,)", true, {"$C", "$D shell input swipe 1 2 3 4 100"}},
       {"屏幕滑动(1,2,3,4,5)", false, {}},
       {"运行应用(com.android.settings,.Settings)",
        true,
@@ -104,6 +107,31 @@ TEST(ExecuteScriptLine, CatalogueAndFailureRules) {
     if (c.pausedMs >= 0) {
       EXPECT_EQ(client.clock->PausedMs() - before, c.pausedMs);
     }
+  }
+}
+
+// A comma with nothing after it leaves a piece empty: refused alike in every command short of a
+// full set of pieces, where a command with an optional last piece used to take the line as if
+// that piece had not been written.
+TEST(ExecuteScriptLine, AnEmptyLastPieceIsRefusedShortOfAFullSet) {
+  const struct {
+    const char* line;
+    bool argumentsRefused;
+  } cases[] = {
+      {"点击屏幕图片(tpl.png,)", true},
+      {"等待屏幕文本(设置,)", true},
+      {"屏幕点击(100,)", true},
+      {"点击屏幕图片(tpl.png,80,)", false},  // a full set: on to the picture file, which is missing
+      {"点击屏幕图片(tpl.png)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordedClient client;
+    std::string callFormat;
+    LineFailure failure;
+    EXPECT_FALSE(ExecuteScriptLine(*client.adb, c.line, callFormat, false, nullptr, &failure));
+    EXPECT_EQ(failure.kind == LineFailure::Kind::kArguments, c.argumentsRefused);
+    EXPECT_TRUE(client.Lines().empty());
   }
 }
 
