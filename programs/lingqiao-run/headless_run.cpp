@@ -147,12 +147,8 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
     return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行", failure);
   }
   if (ctx.options.strict) {
-    if (const std::optional<std::string> name = UnknownCommandName(line)) {
-      return FailLine(s, ctx, number,
-                      (name->empty() ? std::string("“(”前没有命令名") : "“" + *name + "”不是已知的命令") +
-                          "（--strict）",
-                      failure);
-    }
+    const std::string problem = UnknownCommandProblem(line);
+    if (!problem.empty()) return FailLine(s, ctx, number, problem + "（--strict）", failure);
   }
   s.console->SetScriptLine(number);
   std::string callFormat;
@@ -291,9 +287,10 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
 // the run, with the line's number.
 void TellAboutUnknownCommands(const std::string& script, bool strict, RunDisplay& display) {
   for (const UnknownCommand& unknown : FindUnknownCommands(script)) {
-    const std::string what = unknown.name.empty() ? "在“(”前没有命令名"
-                                                  : "的“" + unknown.name + "”不是已知的命令";
-    display.Warning("警告：第" + std::to_string(unknown.lineNumber) + "行" + what +
+    // "第1行在“(”前没有命令名", "第1行的“X”不是已知的命令".
+    const bool nothingWritten = unknown.name.empty() && unknown.written.empty();
+    display.Warning("警告：第" + std::to_string(unknown.lineNumber) + "行" + (nothingWritten ? "在" : "的") +
+                    UnknownCommandProblem(unknown) +
                     (strict ? "：运行到该行时出错（--strict）"
                             : "：该行什么也不做就通过（加 --strict 使这样的行出错）"));
   }

@@ -89,6 +89,29 @@ std::string ProgramFileProblem(const std::string& path) {
   return {};
 }
 
+std::string WritableFileProblem(const std::string& path) {
+  const std::wstring name = Wide(path);
+  // The folder: what comes before the last separator, the current folder when there is none.
+  const size_t cut = name.find_last_of(L"\\/");
+  std::wstring folder = cut == std::wstring::npos ? L"." : name.substr(0, cut + 1);
+  if (cut != std::wstring::npos && folder.size() == 3 && folder[1] == L':') folder = name.substr(0, 3);
+  const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES) return "文件夹 " + Narrow(folder) + " 不存在";
+  if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) return Narrow(folder) + " 不是文件夹";
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "这是一个文件夹";
+  const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  // A file made only to find out goes again when its handle closes.
+  const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, existed ? OPEN_EXISTING : CREATE_NEW,
+                               existed ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return existed ? std::string("文件无法写入") : "无法在文件夹 " + Narrow(folder) + " 中写入文件";
+  }
+  CloseHandle(h);
+  return {};
+}
+
 bool SameExistingFile(const std::string& a, const std::string& b) {
   // The volume and the file's index name one file whatever path led to it.
   auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {

@@ -126,6 +126,72 @@ TEST_F(LingqiaoRun, BadCommandLinesExitTwo) {
 
 constexpr char kAddress[] = "127.0.0.1:6555";
 
+// A word left over beside an option that runs no script is an error, not passed over.
+TEST_F(LingqiaoRun, OptionsThatRunNoScriptRefuseAWordBesides) {
+  const std::string script = Script("script.Wexil", "模拟按键(3)\r\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--version", "extra"}, "多余的参数：extra（--version 不运行脚本）"},
+      {{"--list-emulators", script}, "（--list-emulators 不运行脚本）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProgramResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(U(c.said)), std::string::npos) << r.err;
+  }
+}
+
+// A report or a screenshot that could not be written is found before anything runs, as the
+// other option errors are, not after the whole run.
+TEST_F(LingqiaoRun, ReportsThatCannotBeWrittenExitTwoBeforeAnythingRuns) {
+  const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
+  std::ofstream(folder_ / "plain") << "x";
+  fs::create_directories(folder_ / "folder.xml");
+  const std::string missing = (folder_ / "missing" / "r.xml").string();
+  const std::string underFile = (folder_ / "plain" / "r.xml").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"--junit", missing}, U("--junit 的报告文件 " + missing + " 无法写入：文件夹 ") + (folder_ / "missing").string() + U(" 不存在")},
+      {{"--screenshot", missing}, U("--screenshot 的截图文件 " + missing + " 无法写入：文件夹")},
+      {{"--junit", underFile}, (folder_ / "plain").string() + U(" 不是文件夹")},
+      {{"--junit", (folder_ / "folder.xml").string()}, U("这是一个文件夹")},
+      // Not even root may make a file in /sys.
+      {{"--junit", "/sys/lingqiao-report.xml"}, U("无法在文件夹 /sys 中写入文件")},
+      {{"--device", kAddress, "--device", "127.0.0.1:21503", "--screenshot", missing},
+       U("--screenshot 的截图文件 ") + (folder_ / "missing" / "r-127.0.0.1_6555.xml").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--dry-run");
+    args.push_back(script);
+    const ProgramResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+  // A report that could be written is looked at without leaving a file behind.
+  const fs::path fine = folder_ / "fine.xml";
+  EXPECT_EQ(Run({"--junit", fine.string(), "--screenshot", missing, script}).exitCode, 2);
+  EXPECT_FALSE(fs::exists(fine));
+}
+
+// Command names are Chinese: a name in other letters is said to be one, not "no name".
+TEST_F(LingqiaoRun, ANameInOtherLettersIsWarnedAsSuch) {
+  const ProgramResult r = Run({"--dry-run", Script("a.Wexil", "foo(bar)\r\n说明ab(1)\r\n屏幕点击 (1,2)\r\n")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("警告：第1行的“foo”不是命令名（命令名都是中文）：该行什么也不做就通过")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(U("警告：第2行的“说明ab”不是命令名（命令名都是中文）")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(U("警告：第3行在“(”前没有命令名")), std::string::npos) << r.err;
+}
+
 // A copy of the program in a folder without Orvane: an adb on PATH is taken and named; with
 // none on PATH or in the SDK's folder, the run fails and says where adb.exe's place is.
 TEST_F(LingqiaoRun, WithoutOrvaneAdbTheOneOnPathIsUsedOrItsPlaceIsNamed) {
