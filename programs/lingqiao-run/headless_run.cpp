@@ -131,7 +131,7 @@ struct RunContext {
 
 // Ends the line as failed for a reason of the runner's own, told at once on standard error.
 bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason, LineFailure& failure) {
-  ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + reason);
+  ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + QuotedReason(reason));
   failure.kind = LineFailure::Kind::kOther;
   failure.text = reason;
   s.reason = std::move(reason);
@@ -313,10 +313,10 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
 // "第N行代码运行出错：" and the line, and the runner's reason where it has one.
 std::string FailureMessage(const Session& s) {
   // A console still busy with the connection has no script line to name.
-  if (s.outcome.lineNumber == 0) return "控制台未执行完（" + s.reason + "）";
+  if (s.outcome.lineNumber == 0) return "控制台未执行完（" + QuotedReason(s.reason) + "）";
   std::string message = "第" + std::to_string(s.outcome.lineNumber) + "行代码运行出错：" +
                         QuotedLine(s.outcome.lineText);
-  if (!s.reason.empty()) message += "（" + s.reason + "）";
+  if (!s.reason.empty()) message += "（" + QuotedReason(s.reason) + "）";
   return message;
 }
 

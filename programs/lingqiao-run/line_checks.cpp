@@ -71,20 +71,6 @@ std::string UnknownCommandProblem(std::string_view line) {
   return UnknownCommandProblem(UnknownCommand{0, *name, name->empty() ? WrittenName(line) : std::string()});
 }
 
-std::string QuotedLine(std::string_view gbk, size_t characters) {
-  std::string quoted;
-  size_t i = 0;
-  for (size_t n = 0; i < gbk.size() && n < characters; ++n) {
-    const size_t length = GbkCharLength(gbk, i);
-    if (gbk[i] == '\0') {
-      quoted += "\\0";
-    } else {
-      quoted.append(gbk.substr(i, length));
-    }
-    i += length;
-  }
-  if (i < gbk.size()) quoted += "…（共 " + std::to_string(gbk.size()) + " 字节）";
-  return quoted;
-}
+std::string QuotedLine(std::string_view gbk, size_t characters) { return QuotedText(gbk, characters); }
 
 }  // namespace lingqiao

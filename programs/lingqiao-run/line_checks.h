@@ -35,8 +35,8 @@ std::string UnknownCommandProblem(std::string_view line);
 // Every such line of a script, in order.
 std::vector<UnknownCommand> FindUnknownCommands(std::string_view scriptText);
 
-// A line as messages quote it: a NUL byte written as "\0", and a long line cut after
-// `characters` characters with "…" and its full length in bytes.
+// A line as messages quote it (QuotedText): control characters written out, a NUL byte as
+// "\0", and a long line cut after `characters` characters with "…" and its full length in bytes.
 std::string QuotedLine(std::string_view gbk, size_t characters = 80);
 
 }  // namespace lingqiao

@@ -6,21 +6,36 @@
 
 namespace lingqiao {
 
-std::string LineFailureReason(const LineFailure& failure) {
+namespace {
+
+// Enough for every reason the program words itself, paths and all; a reason that quotes a
+// script line's text or adb's answer may run to any length.
+constexpr size_t kReasonCharacters = 300;
+
+std::string ReasonBody(const LineFailure& failure) {
   using Kind = LineFailure::Kind;
   switch (failure.kind) {
     case Kind::kNone: return {};
-    case Kind::kEmptyLine: return "原因：这一行是空行（脚本中间不能有空行）";
-    case Kind::kNotACommand: return "原因：这一行不是“命令名(参数)”的格式";
+    case Kind::kEmptyLine: return "这一行是空行（脚本中间不能有空行）";
+    case Kind::kNotACommand: return "这一行不是“命令名(参数)”的格式";
     case Kind::kArguments: {
       const std::string_view format = failure.callFormat;
-      return "原因：参数的格式不对，" + std::string(format.substr(0, format.find("\r\n")));
+      return "参数的格式不对，" + std::string(format.substr(0, format.find("\r\n")));
     }
-    case Kind::kTextNotOnScreen: return "原因：屏幕上没有找到文本：" + failure.text;
-    case Kind::kNoDevice: return "原因：没有连接模拟器，请先连接（重新连接）";
-    case Kind::kOther: return "原因：" + failure.text;
+    case Kind::kTextNotOnScreen: return "屏幕上没有找到文本：" + failure.text;
+    case Kind::kNoDevice: return "没有连接模拟器，请先连接（重新连接）";
+    case Kind::kOther: return failure.text;
   }
   return {};
+}
+
+}  // namespace
+
+std::string QuotedReason(std::string_view reason) { return QuotedText(reason, kReasonCharacters); }
+
+std::string LineFailureReason(const LineFailure& failure) {
+  const std::string body = ReasonBody(failure);
+  return body.empty() ? std::string() : "原因：" + QuotedReason(body);
 }
 
 bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,

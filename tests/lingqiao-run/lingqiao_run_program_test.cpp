@@ -274,6 +274,28 @@ TEST_F(LingqiaoRun, DryRunOfTheScreenCommands) {
   EXPECT_EQ(r.out.find("screencap"), r.out.rfind("screencap")) << "only the capture after the run";
 }
 
+// Escape sequences in a script reach neither stream as such, and a line of 100 KB makes a
+// short reason on both: the same cut, the same length told.
+TEST_F(LingqiaoRun, ScriptTextReachesTheTerminalWrittenOutAndCut) {
+  ProgramResult r = Run({"--dry-run", Script("e.Wexil", "屏幕点击(1,2)\x1b[31m\r\n执行命令(echo \x1b]0;title\x07)\r\n"
+                                                         "点击屏幕文本(a\x1b[31mb)\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  for (const std::string* stream : {&r.out, &r.err}) {
+    EXPECT_EQ(stream->find('\x1b'), std::string::npos) << *stream;
+    EXPECT_EQ(stream->find('\x07'), std::string::npos) << *stream;
+  }
+  EXPECT_NE(r.out.find("> echo \\x1b]0;title\\x07"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(U("原因：屏幕上没有找到文本：a\\x1b[31mb")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(U("第3行代码运行出错：点击屏幕文本(a\\x1b[31mb)")), std::string::npos) << r.err;
+
+  r = Run({"--dry-run", Script("l.Wexil", "点击屏幕文本(" + std::string(100000, 'a') + ")\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(r.out.size(), 2000u);
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_NE(r.out.find(U("…（共 100020 字节）")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(U("…（共 100014 字节）")), std::string::npos) << r.err;
+}
+
 TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
   const std::string gbk = "模拟按键(3)\r\n高级文本输入(你好)\r\n";
   for (const std::string& prefix : {std::string(), std::string("\xEF\xBB\xBF")}) {
