@@ -5,6 +5,8 @@
 
 #include "device/adb_client.h"
 #include "engine/screen_commands.h"
+#include "platform/console_text.h"
+#include "platform/file_system.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
@@ -39,10 +41,25 @@ bool StartAppOp(CommandCall& c) {
   c.adb.StartActivity(c.args[0], c.args[1]);
   return true;
 }
+// adb reads a relative path from the interpreter's folder, which is adb's own.
+std::string PathAdbReads(const std::string& path, const std::string& adbPath) {
+  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
+  return absolute ? path : FolderOf(adbPath) + path;
+}
+
 bool InstallOp(CommandCall& c) {
-  std::string output;
-  c.adb.InstallApk(c.argumentText, output);
-  return true;
+  const std::string& path = c.argumentText;
+  // Looked at before anything is sent: adb would only complain in English after starting a push.
+  if (!FileExists(PathAdbReads(path, c.adb.GetAdbPath()))) {
+    c.failure.kind = LineFailure::Kind::kOther;
+    c.failure.text = "安装包文件不存在：" + path + "（要写电脑上 APK 文件的完整路径）";
+    return false;
+  }
+  std::string answer;
+  if (c.adb.InstallApk(path, answer, c.context.stop)) return true;
+  c.failure.kind = LineFailure::Kind::kOther;
+  c.failure.text = answer.empty() ? std::string("没有等到 adb 回答安装的结果") : "安装失败，adb 回答：" + answer;
+  return false;
 }
 bool TypeTextOp(CommandCall& c) {
   c.adb.InputText(c.argumentText);

@@ -280,6 +280,23 @@ TEST(AdbClientReal, ArgumentsArriveAsTheWordsIntended) {
   EXPECT_EQ(calls, want);
 }
 
+// adb answers an install only when the push and the package manager are done, long after the
+// pause: through the real interpreter the client waits for the whole answer and reads it.
+TEST(AdbClientReal, InstallWaitsForAdbsWholeAnswer) {
+  const Args install = {"-s", "127.0.0.1:6555", "install", "-r", "**"};
+  FakeClient c({{.args = install, .stdoutText = "Performing Push Install\nx.apk: 1 file pushed, 0 skipped.\nSuccess\n",
+                 .delayMs = 1500, .maxUses = 1},
+                {.args = install, .stdoutText = "Performing Push Install\nFailure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n",
+                 .delayMs = 1500}});
+  ASSERT_TRUE(c.adb->StartServer(Gbk(FakeAdbFixture::AdbProgram())));
+  const std::string apk = Gbk(c.fake.Folder() / "x.apk");
+  std::string error = "untouched";
+  EXPECT_TRUE(c.adb->InstallApk(apk, error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_FALSE(c.adb->InstallApk(apk, error));
+  EXPECT_EQ(error, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
+}
+
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p') +
                          std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
 
