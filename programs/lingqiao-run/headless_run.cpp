@@ -662,6 +662,10 @@ bool WaitForDevices(Progress& progress, const StopFlag& stop) {
 HeadlessResult EndAfterStop(DeviceThreads& started, const std::vector<std::shared_ptr<Session>>& sessions,
                             const RunOptions& options, std::chrono::steady_clock::time_point began,
                             RunDisplay& display) {
+  // Every console ends now, with the adb commands it runs: none of the lines queued there may
+  // run after the program (starting a server again, say), and the threads waiting on them come
+  // out. The adb server is not the consoles' and runs on.
+  for (const auto& s : sessions) s->adb->EndConsole();
   Progress& progress = *started.progress;
   std::unique_lock<std::mutex> lock(progress.mutex);
   const bool ended = progress.changed.wait_for(lock, kStopGrace, [&] { return progress.running == 0; });

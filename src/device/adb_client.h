@@ -81,6 +81,11 @@ class AdbClient {
   std::string DumpUi(std::optional<int> timeoutMs = std::nullopt);
   bool TapText(std::string_view text);
 
+  // Ends the interpreter at once, with every program it is running (a hung adb), and starts it
+  // no more: the operations still under way come out of it failing. Takes no lock, so that a
+  // program ending under a worker still inside an operation can call it.
+  void EndConsole();
+
   // How often this client has started its interpreter again after it had ended.
   int ConsoleRestarts() const;
   // The folder of this client's pulled files (with a trailing separator), made on first use

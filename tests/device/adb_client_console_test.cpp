@@ -116,6 +116,51 @@ TEST(ConsoleCommandReal, ExitEndsTheInterpreterForGood) {
   EXPECT_TRUE(answered("third"));
 }
 
+// What the interpreter runs ends with it: an adb still at work when the console is ended (a
+// hung one) never acts afterwards. A program that left it on purpose, as adb's server does
+// (a session of its own; on Windows a starter that has ended), lives on. The fake adb "pulls"
+// a file three seconds after it starts: the file tells whether it was still running then.
+TEST(ConsoleCommandReal, WhatItRunsEndsWithItWhereADaemonLivesOn) {
+  FakeAdbFixture fake;
+  const auto source = fake.Folder() / "source";
+  WriteWholeFile(Gbk(source), "late");
+  fake.WriteRules({{.args = {"pull", "late", "**"}, .delayMs = 3000, .pullFrom = PathToUtf8(source)}});
+  const auto fromHung = fake.Folder() / "from-hung";
+  const auto fromDaemon = fake.Folder() / "from-daemon";
+#ifdef _WIN32
+  const std::string detached = "cmd /c start \"\" /b ";
+#else
+  const std::string detached = "setsid -f ";
+#endif
+  for (const bool endedForGood : {false, true}) {
+    SCOPED_TRACE(endedForGood ? "ended for good" : "destroyed");
+    fake.ClearCalls();
+    std::filesystem::remove(fromHung);
+    std::filesystem::remove(fromDaemon);
+    {
+      ConsoleCommand console;
+      // One line: Wine's interpreter drops a line written while it is busy.
+      ASSERT_TRUE(console.Write(detached + FakeLine("pull late " + Gbk(fromDaemon)) + " & " +
+                                FakeLine("pull late " + Gbk(fromHung))));
+      for (int i = 0; i < 1000 && fake.ReadCalls().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(fake.ReadCalls().size(), 2u);
+      if (endedForGood) {
+        console.EndForGood();
+        EXPECT_FALSE(console.IsRunning());
+        EXPECT_FALSE(console.Restart());
+        EXPECT_FALSE(console.Write("echo x"));
+      }
+    }
+    for (int i = 0; i < 1000 && !std::filesystem::exists(fromDaemon); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(fromDaemon));
+    // Both started within moments of each other; the hung one would have written by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_FALSE(std::filesystem::exists(fromHung));
+  }
+}
+
 TEST(RunCommandOnceReal, ReturnsAllOutputOrNothing) {
   FakeAdbFixture fake;
   std::string big;

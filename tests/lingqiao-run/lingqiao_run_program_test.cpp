@@ -443,6 +443,45 @@ TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
             std::string::npos);
 }
 
+// An adb that never answers, nor ends, nor lets what it started end: the run gives up on it (or
+// is stopped, or killed), and when the program has ended, nothing it started is left running.
+TEST_F(LingqiaoRun, AHungAdbEndsWithTheProgram) {
+  const fs::path hung = folder_ / "hung" / "adb";
+  fs::create_directories(hung.parent_path());
+  test_process::WriteScript(hung, "#!/bin/sh\n/bin/sleep 1000 &\nexec /bin/sleep 1000\n");
+  const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
+  fs::create_directories(folder_ / "empty-path");
+  const std::string marker = "LINGQIAO_TEST_MARK=" + folder_.string();
+  const std::string markerValue = marker.substr(marker.find('=') + 1);
+  const struct {
+    const char* name;
+    int signal;
+    int exitCode;
+  } cases[] = {{"given up on", 0, 2}, {"SIGTERM", SIGTERM, 143}, {"Ctrl-C", SIGINT, 130},
+               // No handler runs: the console sees its reader gone and ends what it runs itself.
+               {"SIGKILL", SIGKILL, 128 + SIGKILL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult r = RunProgram(
+        LINGQIAO_RUN_PROGRAM, {"--adb", hung.string(), script}, {},
+        {.env = {{"PATH", (folder_ / "empty-path").string()}, {"LINGQIAO_TEST_MARK", markerValue}},
+         .timeoutMs = 60000,
+         .onOutput = [&](const std::string& out) {
+           return out.find(U("正在开启ADB服务")) != std::string::npos ? c.signal : 0;
+         }});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (c.signal == 0) {
+      EXPECT_NE(r.out.find(U("ADB开启失败")), std::string::npos) << r.out;
+    }
+    std::string left;
+    for (const int pid : test_process::ProcessesLeftWith(marker)) {
+      left += std::to_string(pid) + " " + test_process::CommandLineOf(pid) + "\n";
+      kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(left, "");
+  }
+}
+
 TEST_F(LingqiaoRun, AScriptThatCannotBeReadIsAnErrorOnEveryDeviceOfTheReport) {
   const fs::path report = folder_ / "report.xml";
   const ProgramResult r = Run({"--junit", report.string(), "--device", kAddress, "--device", "127.0.0.1:21503",

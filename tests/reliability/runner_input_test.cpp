@@ -285,6 +285,17 @@ TEST_F(Interrupted, TheSignalIsNamedNoEndLineAndNoTemporaryFolderIsLeft) {
                               {{"TMPDIR", temp.string()}}, [&](const std::string& out) {
                                 return Contains(out, U("START：")) ? c.signal : 0;
                               });
+    // Nothing the program started runs on after it (an adb client, or its console running the
+    // lines still queued there, which would start a server again once this test's is gone);
+    // only an adb server may, which is not the program's to end.
+    std::string running;
+    for (const int pid : test_process::ProcessesLeftWith("TMPDIR=" + temp.string())) {
+      const std::string line = test_process::CommandLineOf(pid);
+      if (line.find(" fork-server ") != std::string::npos) continue;
+      running += line + "\n";
+      kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(running, "");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, U("已中断（") + c.name + U("）"))) << r.err;
     EXPECT_FALSE(Contains(r.err, c.notName)) << r.err;
