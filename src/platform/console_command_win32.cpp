@@ -73,6 +73,16 @@ std::vector<ProcessEntry> RunningProcesses() {
 
 bool SameName(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
+// When the process was made (100-ns steps); 0 when that cannot be asked.
+ULONGLONG CreationTime(DWORD id) {
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!h) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  const BOOL ok = GetProcessTimes(h, &created, &exited, &kernel, &user);
+  CloseHandle(h);
+  return ok ? (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime : 0;
+}
+
 // Every process of the job that is still tied to what the interpreter runs. A daemon that its
 // starter left to run on is spared: one whose starter has ended, or is a program of its own
 // name (adb's server, started by "adb start-server" or by any adb command).
@@ -95,7 +105,10 @@ void EndJobProcesses(HANDLE job) {
     const ProcessEntry* process = find(id);
     if (process == nullptr) continue;  // ended meanwhile
     const ProcessEntry* starter = find(process->parent);
-    if (starter == nullptr || SameName(starter->name, process->name)) continue;
+    // A starter made after the process only took over the id of the one that has ended.
+    const ULONGLONG made = CreationTime(id);
+    const bool starterEnded = starter == nullptr || (made != 0 && CreationTime(starter->id) > made);
+    if (starterEnded || SameName(starter->name, process->name)) continue;
     if (const HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
       TerminateProcess(h, 1);
       CloseHandle(h);
@@ -145,7 +158,13 @@ void ConsoleCommand::Start() {
   // A job nobody closes early: it ends nothing by itself, EndProcesses does. Where the program
   // runs in a job that allows no other (before Windows 8), the interpreter goes without.
   job_ = CreateJobObjectW(nullptr, nullptr);
-  if (job_ && !AssignProcessToJobObject(job_, process_.hProcess)) CloseIfOpen(job_);
+  if (job_) {
+    // A program that asks to leave the job (a daemon started so) may: it is not ours to end.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (!AssignProcessToJobObject(job_, process_.hProcess)) CloseIfOpen(job_);
+  }
   ResumeThread(process_.hThread);
 }
 
