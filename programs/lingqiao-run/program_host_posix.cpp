@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "platform/path.h"
 #include "program_host.h"
 #include "text/encoding.h"
 
@@ -35,20 +36,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return args;
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   std::vector<char> buf(PATH_MAX + 1);
   if (getcwd(buf.data(), buf.size()) == nullptr) return path;
-  std::string folder = NativeToGbk(buf.data());
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder + path;
+  return JoinPath(NativeToGbk(buf.data()), path);
 }
 
 bool IsReadableFile(const std::string& path) {
@@ -72,8 +66,8 @@ std::string ProgramFileProblem(const std::string& path) {
 
 std::string WritableFileProblem(const std::string& path) {
   const std::string native = GbkToNative(path);
-  const size_t slash = native.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const std::string parent = ParentFolderOf(path);
+  const std::string folder = parent.empty() ? "." : GbkToNative(parent);
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) return "文件夹 " + NativeToGbk(folder) + " 不存在";
   if (!S_ISDIR(st.st_mode)) return NativeToGbk(folder) + " 不是文件夹";

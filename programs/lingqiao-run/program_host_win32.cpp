@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "platform/path.h"
 #include "program_host.h"
 #include "text/command_line_win32.h"
 #include "text/wide_text_win32.h"
@@ -31,20 +32,6 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return CommandLineWords(argc, argv, [](std::wstring_view word) { return Narrow(word); });
-}
-
-std::string_view FileNamePart(std::string_view path) {
-  // Scanned byte by byte with GBK in mind: a trail byte may equal "\" (0x5C).
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') start = i + 1;
-  }
-  return path.substr(start);
 }
 
 // Letter case does not matter to Windows file names; only ASCII letters are folded, and a
@@ -91,10 +78,9 @@ std::string ProgramFileProblem(const std::string& path) {
 
 std::string WritableFileProblem(const std::string& path) {
   const std::wstring name = Wide(path);
-  // The folder: what comes before the last separator, the current folder when there is none.
-  const size_t cut = name.find_last_of(L"\\/");
-  std::wstring folder = cut == std::wstring::npos ? L"." : name.substr(0, cut + 1);
-  if (cut != std::wstring::npos && folder.size() == 3 && folder[1] == L':') folder = name.substr(0, 3);
+  // The folder; the current one when the path names none.
+  const std::string parent = ParentFolderOf(path);
+  const std::wstring folder = parent.empty() ? L"." : Wide(parent);
   const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
   if (folderAttributes == INVALID_FILE_ATTRIBUTES) return "文件夹 " + Narrow(folder) + " 不存在";
   if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) return Narrow(folder) + " 不是文件夹";

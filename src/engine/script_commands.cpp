@@ -5,8 +5,8 @@
 
 #include "device/adb_client.h"
 #include "engine/screen_commands.h"
-#include "platform/console_text.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
@@ -44,7 +44,7 @@ bool StartAppOp(CommandCall& c) {
 // adb reads a relative path from the interpreter's folder, which is adb's own.
 std::string PathAdbReads(const std::string& path, const std::string& adbPath) {
   const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
-  return absolute ? path : FolderOf(adbPath) + path;
+  return absolute ? path : JoinPath(ParentFolderOf(adbPath), path);
 }
 
 bool InstallOp(CommandCall& c) {

@@ -14,8 +14,8 @@ namespace lingqiao {
 class AdbClient;
 
 // The line that says why: "原因：" and the reason; for kArguments with the first line of the
-// call format, for kTextNotOnScreen with the text. Empty for kNone. The reason is quoted as
-// QuotedReason does.
+// call format, written alike for every command ("调用格式：延时(时间)"), for kTextNotOnScreen
+// with the text. Empty for kNone. The reason is quoted as QuotedReason does.
 std::string LineFailureReason(const LineFailure& failure);
 
 // A reason as every message shows it: control characters written out and a long one cut

@@ -4,6 +4,7 @@
 #include "device/adb_client.h"
 #include "device/adb_output.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/recording_console.h"
 
 namespace lingqiao {

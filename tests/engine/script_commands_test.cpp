@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/screen_commands.h"
 #include "engine/script_line.h"
 #include "recorded_client.h"
