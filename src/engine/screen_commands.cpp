@@ -53,11 +53,11 @@ bool WaitUntil(CommandCall& call, int limitMs, Look look) {
   }
 }
 
-// The template as grey levels, or a failure that names the file.
-bool LoadTemplate(CommandCall& call, const std::string& name, GreyImage& picture) {
+// The template as grey levels and the file it came from, or a failure that names the file.
+bool LoadTemplate(CommandCall& call, const std::string& name, GreyImage& picture, std::string& path) {
   if (name.empty()) return false;  // the argument's form: no file named
   std::string looked;
-  const std::string path = FindPictureFile(name, call.context, looked);
+  path = FindScriptFile(name, call.context, looked);
   if (path.empty()) return Fail(call, "找不到图片文件：" + name + "（找过：" + looked + "）");
   PngImage png;
   std::string error;
@@ -82,7 +82,12 @@ std::string NotFound(const std::string& name, bool captured, const ImageMatch& b
 
 }  // namespace
 
-std::string FindPictureFile(const std::string& name, const ScriptContext& context, std::string& looked) {
+bool DescribeInstead(CommandCall& call, const std::string& what) {
+  call.context.describeOnly(what);
+  return true;
+}
+
+std::string FindScriptFile(const std::string& name, const ScriptContext& context, std::string& looked) {
   looked.clear();
   if (IsAbsolutePath(name)) {
     looked = name;
@@ -90,7 +95,8 @@ std::string FindPictureFile(const std::string& name, const ScriptContext& contex
   }
   const std::string program = context.programFolder.empty() ? ProgramFolder() : context.programFolder;
   for (const std::string& folder : {context.scriptFolder, JoinPath(program, "Wexil")}) {
-    if (folder.empty()) continue;
+    // A program without a Wexil folder (the Linux package has none) is not sent looking there.
+    if (folder.empty() || !FolderExists(folder)) continue;
     const std::string path = JoinPath(folder, name);
     if (FileExists(path)) return path;
     looked += (looked.empty() ? "" : "，") + folder;
@@ -102,6 +108,9 @@ bool WaitForScreenTextOp(CommandCall& call) {
   const std::string& text = call.args[0];
   int limitMs = 0;
   if (text.empty() || !ReadNumber(call.args[1], 0, INT32_MAX, limitMs)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将等待屏幕上出现文本“" + text + "”，最长 " + std::to_string(limitMs) + " 毫秒");
+  }
   const bool seen = WaitUntil(call, limitMs, [&] {
     TapPoint p{};
     return FindTextCentre(call.adb.DumpUi(), text, p);
@@ -115,7 +124,12 @@ bool TapScreenImageOp(CommandCall& call) {
   int threshold = kDefaultSimilarity;
   if (call.args.size() > 1 && !ReadNumber(call.args[1], 1, 100, threshold)) return false;
   GreyImage picture;
-  if (!LoadTemplate(call, name, picture)) return false;
+  std::string path;
+  if (!LoadTemplate(call, name, picture, path)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将在屏幕上查找图片 " + name + "（" + path + "，相似度 " +
+                                     std::to_string(threshold) + "），点击它的中心");
+  }
   bool captured = false;
   const ImageMatch match = LookForPicture(call.adb, picture, threshold, captured);
   if (!match.found) return Fail(call, NotFound(name, captured, match));
@@ -128,7 +142,13 @@ bool WaitForScreenImageOp(CommandCall& call) {
   int limitMs = 0;
   if (!ReadNumber(call.args[1], 0, INT32_MAX, limitMs)) return false;
   GreyImage picture;
-  if (!LoadTemplate(call, name, picture)) return false;
+  std::string path;
+  if (!LoadTemplate(call, name, picture, path)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将等待屏幕上出现图片 " + name + "（" + path + "，相似度 " +
+                                     std::to_string(kDefaultSimilarity) + "），最长 " + std::to_string(limitMs) +
+                                     " 毫秒");
+  }
   bool captured = false;
   ImageMatch best;
   const bool seen = WaitUntil(call, limitMs, [&] {

@@ -41,20 +41,24 @@ bool StartAppOp(CommandCall& c) {
   c.adb.StartActivity(c.args[0], c.args[1]);
   return true;
 }
-// adb reads a relative path from the interpreter's folder, which is adb's own.
-std::string PathAdbReads(const std::string& path, const std::string& adbPath) {
-  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':'));
-  return absolute ? path : JoinPath(ParentFolderOf(adbPath), path);
-}
-
 bool InstallOp(CommandCall& c) {
-  const std::string& path = c.argumentText;
-  // Looked at before anything is sent: adb would only complain in English after starting a push.
-  if (!FileExists(PathAdbReads(path, c.adb.GetAdbPath()))) {
+  // A relative name is looked for where picture files are, beside the script first, so that a
+  // script and its APK can travel together; then where adb itself would read it. The file is
+  // looked at before anything is sent: adb would only complain in English, after a push begun.
+  const std::string& name = c.argumentText;
+  std::string looked;
+  std::string path = FindScriptFile(name, c.context, looked);
+  // FindScriptFile looked only at an absolute path itself.
+  const bool absolute = looked == name;
+  // adb reads a relative path from the interpreter's folder, which is adb's own.
+  if (path.empty() && !absolute && FileExists(JoinPath(ParentFolderOf(c.adb.GetAdbPath()), name))) path = name;
+  if (path.empty()) {
     c.failure.kind = LineFailure::Kind::kOther;
-    c.failure.text = "安装包文件不存在：" + path + "（要写电脑上 APK 文件的完整路径）";
+    c.failure.text = "安装包文件不存在：" + name + (absolute || looked.empty() ? "" : "（找过：" + looked + "）");
     return false;
   }
+  // adb's answer is what tells; a dry run has none to read.
+  if (c.context.describeOnly) return DescribeInstead(c, "试运行：将安装 " + path + "，adb 回答 Success 才算装上");
   std::string answer;
   if (c.adb.InstallApk(path, answer, c.context.stop)) return true;
   c.failure.kind = LineFailure::Kind::kOther;
@@ -78,6 +82,9 @@ bool UninstallOp(CommandCall& c) {
   return true;
 }
 bool TapTextOp(CommandCall& c) {
+  if (c.context.describeOnly) {
+    return DescribeInstead(c, "试运行：将在屏幕上查找文本“" + c.argumentText + "”，点击它的中心");
+  }
   if (c.adb.TapText(c.argumentText)) return true;
   c.failure.kind = LineFailure::Kind::kTextNotOnScreen;
   c.failure.text = c.argumentText;

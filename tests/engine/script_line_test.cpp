@@ -151,10 +151,8 @@ TEST(ExecuteScriptLine, InstallChecksTheFileThenReadsAdbsAnswer) {
       {"安装应用(" + apk + ")", "Performing Push Install\r\nSuccess\r\n", true, ""},
       {"安装应用(" + apk + ")", "Performing Push Install\r\nFailure [INSTALL_FAILED_INVALID_APK: x]\r\n", true,
        "原因：安装失败，adb 回答：Failure [INSTALL_FAILED_INVALID_APK: x]"},
-      {"安装应用(" + folder + "missing.apk)", "Success\r\n", false,
-       "原因：安装包文件不存在：" + folder + "missing.apk（要写电脑上 APK 文件的完整路径）"},
-      {"安装应用(" + folder + ")", "Success\r\n", false, "原因：安装包文件不存在：" + folder + "（要写电脑上 APK 文件的完整路径）"},
-      {"安装应用(a.apk)", "Success\r\n", false, "原因：安装包文件不存在：a.apk（要写电脑上 APK 文件的完整路径）"},
+      {"安装应用(" + folder + "missing.apk)", "Success\r\n", false, "原因：安装包文件不存在：" + folder + "missing.apk"},
+      {"安装应用(" + folder + ")", "Success\r\n", false, "原因：安装包文件不存在：" + folder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
