@@ -21,6 +21,8 @@ struct SimOptions {
   std::vector<int> plainPorts;  // accept connections and never speak adb
   std::string lateText;  // shown on app pages `lateTextMs` after they open; empty: never
   long lateTextMs = 0;
+  std::string popupText;  // a popup with a 关闭 button every `popupEveryMs`; empty: never
+  long popupEveryMs = 0;
   bool help = false;
   bool version = false;
 };

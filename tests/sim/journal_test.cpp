@@ -75,6 +75,9 @@ TEST(SimOptions, DefaultsAndRepeatedPorts) {
   ASSERT_TRUE(ParseSimOptions({"--late-text", "a:b:1500"}, options, error));
   EXPECT_EQ(options.lateText, "a:b");  // the time follows the last colon
   EXPECT_EQ(options.lateTextMs, 1500);
+  ASSERT_TRUE(ParseSimOptions({"--popup", "领取奖励:3000"}, options, error));
+  EXPECT_EQ(options.popupText, "领取奖励");
+  EXPECT_EQ(options.popupEveryMs, 3000);
 }
 
 TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
@@ -82,7 +85,8 @@ TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
       {"--port"}, {"--port", "70000"}, {"--port", "12x"}, {"--port", "6556", "--port", "6556"},
       {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"},
       {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"},
-      {"--late-text", "text"}, {"--late-text", ":100"}, {"--late-text", "text:soon"}};
+      {"--late-text", "text"}, {"--late-text", ":100"}, {"--late-text", "text:soon"},
+      {"--popup", "text"}, {"--popup", ":100"}, {"--popup", "text:0"}, {"--popup"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;
