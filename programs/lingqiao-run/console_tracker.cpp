@@ -58,6 +58,8 @@ bool ConsoleTracker::Restart() {
   return restarted;
 }
 
+void ConsoleTracker::EndForGood() { inner_->EndForGood(); }
+
 void ConsoleTracker::SetScriptLine(int number) {
   std::lock_guard<std::mutex> lock(mutex_);
   scriptLine_ = number;
