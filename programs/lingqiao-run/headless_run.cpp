@@ -18,7 +18,7 @@
 #include "platform/file_system.h"
 #include "platform/recording_console.h"
 #include "engine/reporter.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "engine/startup.h"
 #include "text/text_helpers.h"
 #include "console_tracker.h"
@@ -139,45 +139,6 @@ bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason,
   return false;
 }
 
-// One line with the runner's checks around the interpreter: a line that holds a NUL byte, or
-// (with --strict) names no command, fails before anything is sent; a line whose console
-// command the interpreter could not take fails when that command is refused.
-bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, int number,
-                    LineFailure& failure) {
-  if (line.find('\0') != std::string_view::npos) {
-    return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行", failure);
-  }
-  if (ctx.options.strict) {
-    const std::string problem = UnknownCommandProblem(line);
-    if (!problem.empty()) return FailLine(s, ctx, number, problem + "（--strict）", failure);
-  }
-  s.console->SetScriptLine(number);
-  std::string callFormat;
-  ScriptContext script;
-  script.stop = &ctx.stop;
-  // Picture files are looked for beside the script, then in the program's Wexil folder. The
-  // folder is made whole: an APK found there goes to adb, which the console runs in adb's own
-  // folder.
-  script.scriptFolder = FolderOf(AbsolutePath(ctx.options.script));
-  if (script.scriptFolder.empty()) script.scriptFolder = ".";
-  // A dry run has no screen: the lines that would read it say what they would look for.
-  // What it says quotes the line, cut as a reason is.
-  if (ctx.options.dryRun) {
-    script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(QuotedReason(what)); };
-  }
-  const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
-  // The summary and the report say why, as for the runner's own reasons.
-  if (!ok && failure.kind == LineFailure::Kind::kDeviceGone) s.reason = failure.text;
-  const ConsoleTracker::Refused refused = s.console->TakeRefused();
-  if (refused.refused && !ctx.stop.load()) {
-    return FailLine(s, ctx, number,
-                    "写给控制台的命令有 " + std::to_string(refused.characters) + " 个字符，超过控制台每行最多 " +
-                        std::to_string(kConsoleLineLimit) + " 个字符的限制（Windows 的 cmd 读不下更长的行），未发送",
-                    failure);
-  }
-  return ok;
-}
-
 // A time as the user gave it: whole seconds as such, anything else in milliseconds.
 std::string DurationText(long long ms) {
   return ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
@@ -245,6 +206,75 @@ int ScreenshotTimeoutMs(Session& s, const RunOptions& options) {
                                      std::max(kClientCaptureMs, 2LL * options.commandTimeoutMs)));
 }
 
+// The runner's checks before a line: a line that holds a NUL byte, or (with --strict) names
+// no command, fails before anything is sent. What the line writes into the console from here
+// on belongs to it.
+bool CheckLine(Session& s, const RunContext& ctx, std::string_view line, int number, LineFailure& failure) {
+  if (line.find('\0') != std::string_view::npos) {
+    return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行", failure);
+  }
+  if (ctx.options.strict) {
+    const std::string problem = UnknownCommandProblem(line);
+    if (!problem.empty()) return FailLine(s, ctx, number, problem + "（--strict）", failure);
+  }
+  s.console->SetScriptLine(number);
+  return true;
+}
+
+// After a line: a line whose console command the interpreter could not take fails when that
+// command is refused; the summary and the report say why an emulator went away.
+bool CheckSent(Session& s, const RunContext& ctx, bool ok, int number, LineFailure& failure) {
+  if (!ok && failure.kind == LineFailure::Kind::kDeviceGone) s.reason = failure.text;
+  const ConsoleTracker::Refused refused = s.console->TakeRefused();
+  if (refused.refused && !ctx.stop.load()) {
+    return FailLine(s, ctx, number,
+                    "写给控制台的命令有 " + std::to_string(refused.characters) + " 个字符，超过控制台每行最多 " +
+                        std::to_string(kConsoleLineLimit) + " 个字符的限制（Windows 的 cmd 读不下更长的行），未发送",
+                    failure);
+  }
+  return ok;
+}
+
+// What a device's run adds to the session's steps: the checks around each line, and the wait
+// for the console before the END line.
+RunSteps StepsOf(Session& s, const RunContext& ctx) {
+  RunSteps steps;
+  steps.context.stop = &ctx.stop;
+  // Picture files are looked for beside the script, then in the program's Wexil folder. The
+  // folder is made whole: an APK found there goes to adb, which the console runs in adb's own
+  // folder.
+  steps.context.scriptFolder = FolderOf(AbsolutePath(ctx.options.script));
+  if (steps.context.scriptFolder.empty()) steps.context.scriptFolder = ".";
+  // A dry run has no screen: the lines that would read it say what they would look for.
+  // What it says quotes the line, cut as a reason is.
+  if (ctx.options.dryRun) {
+    steps.context.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(QuotedReason(what)); };
+  }
+  steps.beforeLine = [&s, &ctx](std::string_view line, int number, LineFailure& failure) {
+    return CheckLine(s, ctx, line, number, failure);
+  };
+  steps.afterLine = [&s, &ctx](bool ok, int number, LineFailure& failure) {
+    return CheckSent(s, ctx, ok, number, failure);
+  };
+  steps.afterLines = [&s, &ctx](RunOutcome& outcome) {
+    s.console->SetScriptLine(0);  // what is written from here on belongs to no script line
+    RunSteps::AfterLines after;
+    if (ctx.options.dryRun) return after;
+    s.outcome = outcome;
+    after.stopped = !WaitForConsole(s, ctx);
+    outcome = s.outcome;
+    // A capture now would only queue behind the lines still waiting.
+    after.capture = !s.consoleUnfinished;
+    if (!after.stopped && after.capture && !ctx.options.screenshot.empty()) {
+      s.reporter.SetCaptureTimeout(ScreenshotTimeoutMs(s, ctx.options));
+    }
+    return after;
+  };
+  // An interrupted run ends where it stood, without the END line of a finished one.
+  steps.endLineAfterStop = false;
+  return steps;
+}
+
 void RunDevice(Session& session, const std::string& script, const RunContext& ctx) {
   const RunOptions& options = ctx.options;
   StopFlag& stop = ctx.stop;
@@ -268,30 +298,18 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
     session.state = Session::State::kStopped;
     return;
   }
-  // The run command's steps, with the wait for the console before the END line; an
-  // interrupted run ends where it stood, without the END line of a finished one.
-  session.reporter.AppendOutput("START：开始执行代码");
-  session.outcome = RunScript(*session.adb, session.reporter, script, &stop, true,
-                              [&](std::string_view line, int number, LineFailure& failure) {
-                                return RunCheckedLine(session, ctx, line, number, failure);
-                              });
-  session.console->SetScriptLine(0);  // what is written from here on belongs to no script line
-  if (session.outcome.end == RunOutcome::End::kStopped ||
-      (!options.dryRun && !WaitForConsole(session, ctx))) {
+  session.outcome = RunSession(*session.adb, session.reporter, StepsOf(session, ctx)).Run(script);
+  if (session.outcome.end == RunOutcome::End::kStopped) {
     session.state = Session::State::kStopped;
     return;
   }
   session.state = Session::State::kRan;
-  session.reporter.AppendOutput("END：代码执行完毕");
   const std::string path =
       options.screenshot.empty() ? std::string() : ScreenshotPathFor(options.screenshot, session.address, ctx.several);
   if (session.consoleUnfinished) {
-    // A capture now would only queue behind the lines still waiting.
     if (!path.empty()) ctx.display.Warning("警告：" + session.address + " 的控制台未执行完，未截图，未写入 " + path);
     return;
   }
-  if (!path.empty()) session.reporter.SetCaptureTimeout(ScreenshotTimeoutMs(session, options));
-  session.reporter.RefreshThumbnail(*session.adb);
   if (path.empty()) return;
   const std::string picture = session.reporter.Picture();
   if (picture.empty()) {

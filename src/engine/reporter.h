@@ -11,6 +11,7 @@
 namespace lingqiao {
 
 class AdbClient;
+struct RunOutcome;
 
 class Reporter {
  public:
@@ -24,6 +25,9 @@ class Reporter {
   // Captures the screen with the client's CaptureScreen and shows or keeps the bytes; empty
   // bytes clear the picture.
   virtual void RefreshThumbnail(AdbClient& adb) = 0;
+  // A run has ended, before its END line: the window shows how in its panels; lingqiao-run
+  // sums its devices up at the end instead.
+  virtual void ShowRunEnd(const RunOutcome& /*outcome*/) {}
 };
 
 // Keeps every report in the order it came, for tests.

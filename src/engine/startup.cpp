@@ -352,10 +352,4 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
   return false;
 }
 
-bool StartupAdbSteps(AdbClient& adb, Reporter& reporter, std::string_view adbPath,
-                     int& attempts, std::string_view address, const ReadyWait& wait) {
-  if (!StartAdb(adb, reporter, adbPath, attempts)) return false;
-  return ConnectToEmulator(adb, reporter, address, wait);
-}
-
 }  // namespace lingqiao

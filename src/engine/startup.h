@@ -159,10 +159,4 @@ ReadyWaitResult WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWa
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address,
                        const ReadyWait& wait = DefaultReadyWait());
 
-// The start-up thread's adb steps: StartAdb, and after a successful start the connection to
-// `address`.
-bool StartupAdbSteps(AdbClient& adb, Reporter& reporter, std::string_view adbPath,
-                     int& attempts, std::string_view address = kDefaultEmulatorAddress,
-                     const ReadyWait& wait = DefaultReadyWait());
-
 }  // namespace lingqiao

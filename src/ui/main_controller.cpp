@@ -8,7 +8,7 @@
 #include "device/adb_client.h"
 #include "platform/path.h"
 #include "platform/file_system.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "engine/startup.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/main_controller_shared.h"
@@ -58,6 +58,15 @@ void ViewReporter::RefreshThumbnail(AdbClient& adb) {
   }
   view_.SetThumbnailPicture(picture);
   view_.SetLargeViewPicture(picture);
+}
+
+void ViewReporter::ShowRunEnd(const RunOutcome& outcome) {
+  if (outcome.end == RunOutcome::End::kStopped) {
+    AppendOutput("脚本已停止");
+    ShowRunState("脚本已停止于第" + std::to_string(outcome.lineNumber) + "行");
+  } else if (outcome.end == RunOutcome::End::kFailed) {
+    ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
+  }
 }
 
 PictureSize ViewReporter::LastPictureSize() const {
@@ -439,17 +448,18 @@ void MainController::RunScriptCommand() {
   shared_->stop = false;
   // The run goes over the text as it is now; later edits do not change it.
   std::string text = EditorText();
-  AppendOutput("START：开始执行代码");
+  // Picture files are looked for beside the script as it is saved now.
+  RunSteps steps;
+  steps.context.stop = &shared_->stop;
+  steps.context.scriptFolder = FolderOf(currentScriptPath_);
+  steps.context.programFolder = shared_->paths.programFolder;
+  RunSession session(*shared_->adb, shared_->reporter, std::move(steps));
+  session.Begin();
   // A connection asked for before the run comes first: the run goes to that emulator.
   const std::string underWay = ConnectionUnderWay(*shared_);
   if (!underWay.empty()) AppendOutput("正在连接模拟器 " + underWay + "，连接结束后开始运行");
-  // Picture files are looked for beside the script as it is saved now.
-  ScriptContext context;
-  context.scriptFolder = FolderOf(currentScriptPath_);
-  context.programFolder = shared_->paths.programFolder;
   const bool started = StartWorker([adb = shared_->adb, text = std::move(text),
-                                    context = std::move(context)](Shared& shared) mutable {
-    bool deviceGone = false;
+                                    session = std::move(session)](Shared& shared) mutable {
     {
       BusyFlag busy(shared.running);
       std::unique_lock<std::mutex> lock(shared.deviceMutex);
@@ -458,24 +468,12 @@ void MainController::RunScriptCommand() {
         shared.connectionEnded.wait_for(lock, std::chrono::milliseconds(100));
       }
       shared.reporter.ShowBusyStatus(kRunningStatus);
-      context.stop = &shared.stop;
-      const RunOutcome outcome = RunScript(*adb, shared.reporter, text, context, shared.connected);
-      // The run-state panel tells how the run ended: a failed or stopped run leaves no
-      // progress text there that reads like a success.
-      if (outcome.end == RunOutcome::End::kStopped) {
-        shared.reporter.AppendOutput("脚本已停止");
-        shared.reporter.ShowRunState("脚本已停止于第" + std::to_string(outcome.lineNumber) + "行");
-      } else if (outcome.end == RunOutcome::End::kFailed) {
-        shared.reporter.ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
-      }
+      const RunOutcome outcome = session.Run(text, shared.connected);
       // An emulator that went away is no longer connected: the next run says so at once.
-      deviceGone = outcome.end == RunOutcome::End::kFailed &&
-                   outcome.failure.kind == LineFailure::Kind::kDeviceGone;
-      if (deviceGone) shared.connected = false;
-      shared.reporter.AppendOutput("END：代码执行完毕");
-      // A stopped run ends at once, without the capture's wait.
-      if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
-      if (deviceGone) shared.reporter.ShowStatus("连接失败：" + adb->GetDeviceAddress());
+      if (outcome.end == RunOutcome::End::kFailed && outcome.failure.kind == LineFailure::Kind::kDeviceGone) {
+        shared.connected = false;
+        shared.reporter.ShowStatus("连接失败：" + adb->GetDeviceAddress());
+      }
     }
     // Once a new run may start, the status that one was going goes.
     shared.reporter.EndBusyStatus(kRunningStatus);

@@ -29,6 +29,9 @@ class ViewReporter : public Reporter {
   void ShowStatus(const std::string& text) override;
   void ShowRunState(const std::string& text) override;
   void RefreshThumbnail(AdbClient& adb) override;
+  // A failed or stopped run leaves no progress text in the run-state panel that reads like a
+  // success.
+  void ShowRunEnd(const RunOutcome& outcome) override;
   PictureSize LastPictureSize() const;
   // The bytes of the last capture, as the thumbnail and the large view show them.
   std::string LastPicture() const;

@@ -20,7 +20,7 @@
 #include "device/adb_client.h"
 #include "platform/file_system.h"
 #include "engine/reporter.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "simulated_emulators.h"
 
 namespace lingqiao {
@@ -53,7 +53,7 @@ void BM_TapScript(benchmark::State& state) {
     for (auto& client : clients) {
       runs.emplace_back([&script, &client] {
         RecordingReporter reporter(false);
-        RunScript(*client, reporter, script);
+        RunSession(*client, reporter).Run(script);
       });
     }
     for (auto& t : runs) t.join();

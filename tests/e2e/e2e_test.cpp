@@ -14,7 +14,7 @@
 #include "engine/png_image.h"
 #include "engine/reporter.h"
 #include "engine/script_line.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "junit_reader.h"
 #include "simulated_emulators.h"
 #include "text/encoding.h"
@@ -23,6 +23,22 @@ namespace lingqiao {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// A run of the lines with the script's context, as the programs run one.
+RunOutcome RunLines(AdbClient& adb, Reporter& reporter, std::string_view script, ScriptContext context = {}) {
+  RunSteps steps;
+  steps.context = std::move(context);
+  return RunSession(adb, reporter, std::move(steps)).Run(script);
+}
+
+// What the lines said: the output without the START and END lines around every run.
+Lines OutputOfTheLines(const RecordingReporter& reporter) {
+  Lines lines;
+  for (const std::string& line : reporter.OutputLines()) {
+    if (line != "START：开始执行代码" && line != "END：代码执行完毕") lines.push_back(line);
+  }
+  return lines;
+}
 
 std::string Effect(const SimulatedEmulators& sim, const std::string& what) {
   return "{\"port\":" + std::to_string(sim.Ports().at(0)) + "," + what + "}";
@@ -160,7 +176,7 @@ TEST(EndToEnd, ARunOnADeviceThatDropsItsConnectionStillEnds) {
   std::string script;
   for (int i = 1; i <= 8; ++i) script += "屏幕点击(" + std::to_string(i) + ",1)\r\n";
   RecordingReporter reporter(false);
-  const RunOutcome outcome = RunScriptThread(*adb, reporter, script);
+  const RunOutcome outcome = RunSession(*adb, reporter).Run(script);
   EXPECT_EQ(outcome.end, RunOutcome::End::kCompleted);
   ASSERT_FALSE(reporter.OutputLines().empty());
   EXPECT_EQ(reporter.OutputLines().back(), "END：代码执行完毕");
@@ -333,21 +349,21 @@ TEST(EndToEnd, WaitsForATextThatComesLate) {
 
   RecordingReporter reporter(false);
   const auto start = std::chrono::steady_clock::now();
-  RunOutcome outcome = RunScript(*adb, reporter,
+  RunOutcome outcome = RunLines(*adb, reporter,
                                  "运行应用(lingqiaodemo,.Main)\r\n等待屏幕文本(LOADED,20000)\r\n点击屏幕文本(loaded)");
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(outcome.end, RunOutcome::End::kCompleted) << GbkToUtf8(reporter.OutputLines().back());
+  EXPECT_EQ(outcome.end, RunOutcome::End::kCompleted) << GbkToUtf8(OutputOfTheLines(reporter).back());
   EXPECT_GE(took, std::chrono::milliseconds(1400));
   EXPECT_LT(took, std::chrono::milliseconds(15000));
   const Lines effects = sim.Effects(0);
   EXPECT_EQ(effects.back(), Effect(sim, "\"tap\":[360,760]")) << "the late line's centre";
 
   const auto waitStart = std::chrono::steady_clock::now();
-  outcome = RunScript(*adb, reporter, "等待屏幕文本(never,1000)\r\n模拟按键(3)");
+  outcome = RunLines(*adb, reporter, "等待屏幕文本(never,1000)\r\n模拟按键(3)");
   EXPECT_GE(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(1000));
   EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
   EXPECT_EQ(outcome.lineNumber, 1);
-  const Lines output = reporter.OutputLines();
+  const Lines output = OutputOfTheLines(reporter);
   ASSERT_GE(output.size(), 2u);
   EXPECT_EQ(output[output.size() - 2], "**错误：1行代码运行出错");
   EXPECT_EQ(output.back(), "原因：等了 1000 毫秒，屏幕上仍没有文本：never");
@@ -373,9 +389,9 @@ TEST(EndToEnd, UnusablePictureFilesFailTheLineNamingTheFile) {
   };
   for (const auto& c : cases) {
     RecordingReporter reporter(false);
-    const RunOutcome outcome = RunScript(*adb, reporter, c.line, context);
+    const RunOutcome outcome = RunLines(*adb, reporter, c.line, context);
     EXPECT_EQ(outcome.end, RunOutcome::End::kFailed) << GbkToUtf8(c.line);
-    const Lines output = reporter.OutputLines();
+    const Lines output = OutputOfTheLines(reporter);
     ASSERT_EQ(output.size(), 2u);
     EXPECT_EQ(output[0], "**错误：1行代码运行出错");
     EXPECT_EQ(output[1].rfind(c.reason, 0), 0u) << GbkToUtf8(output[1]);

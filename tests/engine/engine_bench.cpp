@@ -20,7 +20,7 @@
 #include "engine/reporter.h"
 #include "engine/script_check.h"
 #include "engine/script_line.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "fake_adb_fixture.h"
 #include "recorded_client.h"
 
@@ -81,7 +81,7 @@ void BM_TapScriptAgainstFakeAdb(benchmark::State& state) {
     RecordingReporter reporter(false);
     const int64_t pausedBefore = clock->PausedMs();
     const auto start = std::chrono::steady_clock::now();
-    RunScript(adb, reporter, script);
+    RunSession(adb, reporter).Run(script);
     wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     paused += static_cast<double>(clock->PausedMs() - pausedBefore);
   }

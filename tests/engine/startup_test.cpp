@@ -27,7 +27,7 @@ TEST(StartAdb, AnAdbThatCannotStartGivesExactlyTwoPairsOfLines) {
   RecordedClient client;  // answers nothing: no version line arrives
   RecordingReporter reporter(false);
   int attempts = 0;
-  EXPECT_FALSE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts));
+  EXPECT_FALSE(StartAdb(*client.adb, reporter, DefaultAdbPath(), attempts));
   EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"正在开启ADB服务", "ADB开启失败",
                                                               "正在开启ADB服务", "ADB开启失败"}));
   EXPECT_EQ(attempts, 2);
@@ -130,7 +130,7 @@ TEST(SharedAdbStart, AClientWithoutItsInterpreterFailsAlone) {
   EXPECT_EQ(farm.reporters[1]->OutputLines(), (std::vector<std::string>{"正在开启ADB服务", "ADB开启失败"}));
 }
 
-TEST(StartupAdbSteps, StartsConnectsAndShowsTheScreen) {
+TEST(StartAdb, ThenTheConnectionShowsTheScreen) {
   RecordedClient client([](const std::string& line) {
     if (line.find(" connect ") != std::string::npos) return std::string("already connected to 127.0.0.1:6555\r\n");
     return testing::AnswerVersion(line);
@@ -138,7 +138,8 @@ TEST(StartupAdbSteps, StartsConnectsAndShowsTheScreen) {
   RecordingReporter reporter(false);
   int attempts = 0;
   // No wait: the console is this test's, whatever adb server the machine runs.
-  EXPECT_TRUE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts, kDefaultEmulatorAddress, ReadyWait()));
+  EXPECT_TRUE(StartAdb(*client.adb, reporter, DefaultAdbPath(), attempts));
+  EXPECT_TRUE(ConnectToEmulator(*client.adb, reporter, kDefaultEmulatorAddress, ReadyWait()));
   EXPECT_EQ(reporter.Events(),
             (std::vector<Event>{{Kind::kOutput, "正在开启ADB服务"},
                                 {Kind::kOutput, "开启ADB服务成功，开始连接"},

@@ -15,7 +15,7 @@
 #include "platform/file_system.h"
 #include "engine/reporter.h"
 #include "engine/script_line.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 #include "simulated_emulators.h"
 #include "text/encoding.h"
 
@@ -96,11 +96,11 @@ TEST(DeviceFaults, ADroppedConnectionComesBackAndTheRunGoesOn) {
   for (int i = 7; i <= 9; ++i) script.push_back("屏幕点击(" + std::to_string(i) + ",1)");
   RecordingReporter reporter(false);
   const auto began = Clock::now();
-  const RunOutcome outcome = RunScriptThread(*adb, reporter, Script(script));
+  const RunOutcome outcome = RunSession(*adb, reporter).Run(Script(script));
   EXPECT_LT(SecondsSince(began), 20);
   EXPECT_EQ(outcome.end, RunOutcome::End::kCompleted);
   EXPECT_EQ(reporter.RunStates().back(), "代码运行完成");
-  EXPECT_EQ(reporter.OutputLines(), Lines{"END：代码执行完毕"});
+  EXPECT_EQ(reporter.OutputLines(), (Lines{"START：开始执行代码", "END：代码执行完毕"}));
   // What was sent while the device was away is lost; what comes after arrives.
   for (int i = 7; i <= 9; ++i) EXPECT_TRUE(WaitForEffect(sim, Tap(sim, i, 1), 3000)) << i;
 }
@@ -144,7 +144,7 @@ TEST(DeviceFaults, ADeviceGoneWhileTapTextWaitsForItsDumpFailsTheLine) {
   RecordingReporter reporter(false);
   RunOutcome outcome;
   const auto began = Clock::now();
-  std::thread run([&] { outcome = RunScriptThread(*adb, reporter, Script({"点击屏幕文本(设置)", "屏幕点击(1,1)"})); });
+  std::thread run([&] { outcome = RunSession(*adb, reporter).Run(Script({"点击屏幕文本(设置)", "屏幕点击(1,1)"})); });
   // The dump's lines are in adb's hands now; the emulator goes away.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   sim.KillSimulator();
@@ -153,7 +153,7 @@ TEST(DeviceFaults, ADeviceGoneWhileTapTextWaitsForItsDumpFailsTheLine) {
   EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
   EXPECT_EQ(outcome.lineNumber, 1);
   EXPECT_EQ(reporter.OutputLines(),
-            (Lines{"**错误：1行代码运行出错", "原因：屏幕上没有找到文本：设置", "END：代码执行完毕"}));
+            (Lines{"START：开始执行代码", "**错误：1行代码运行出错", "原因：屏幕上没有找到文本：设置", "END：代码执行完毕"}));
   EXPECT_TRUE(reporter.RunStates().empty());
 
   // The client goes on answering, each operation within its own time.
@@ -170,8 +170,7 @@ TEST(DeviceFaults, TheAdbServerKilledMidRunIsStartedAgainAndLaterLinesArrive) {
   RecordingReporter reporter(false);
   RunOutcome outcome;
   std::thread run([&] {
-    outcome = RunScriptThread(*adb, reporter,
-                              Script({"屏幕点击(1,1)", "延时(1500)", "屏幕点击(2,2)", "模拟按键(3)", "屏幕点击(3,3)"}));
+    outcome = RunSession(*adb, reporter).Run(Script({"屏幕点击(1,1)", "延时(1500)", "屏幕点击(2,2)", "模拟按键(3)", "屏幕点击(3,3)"}));
   });
   ASSERT_TRUE(WaitForEffect(sim, Tap(sim, 1, 1)));
   const pid_t server = sim.AdbServerPid();
@@ -205,7 +204,7 @@ TEST(DeviceFaults, TheInterpreterEndedMidRunIsStartedAgainInAdbsFolder) {
     const pid_t first = OwnInterpreters()[0];
     RecordingReporter reporter(false);
     RunOutcome outcome;
-    std::thread run([&] { outcome = RunScriptThread(*adb, reporter, Script(c.script)); });
+    std::thread run([&] { outcome = RunSession(*adb, reporter).Run(Script(c.script)); });
     ASSERT_TRUE(WaitForEffect(sim, Tap(sim, 1, 1)));
     if (c.kill) kill(first, SIGKILL);
     run.join();

@@ -7,7 +7,8 @@
 
 #include "device/adb_client.h"
 #include "engine/reporter.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
+#include "session_thread.h"
 #include "engine/startup.h"
 #include "simulated_emulators.h"
 
@@ -41,8 +42,8 @@ TEST(SharedClientRealAdb, ARunAReconnectAndRefreshesOnOneClientNextToASecondClie
   ASSERT_TRUE(ConnectToEmulator(other, otherReport, sim.Address(1)));
 
   constexpr int kTaps = 15;
-  ScriptRun run = RunScriptCommand(shared, runReport, Taps(kTaps, 1));
-  ScriptRun otherRun = RunScriptCommand(other, otherReport, Taps(kTaps, 2));
+  testing::SessionThread run(shared, runReport, Taps(kTaps, 1));
+  testing::SessionThread otherRun(other, otherReport, Taps(kTaps, 2));
   std::thread reconnect([&] {
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(ConnectToEmulator(shared, reconnectReport, sim.Address(0)));
   });

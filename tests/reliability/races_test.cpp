@@ -15,7 +15,8 @@
 #include "platform/file_system.h"
 #include "platform/recording_console.h"
 #include "engine/reporter.h"
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
+#include "session_thread.h"
 #include "engine/startup.h"
 #include "whole_png.h"
 
@@ -120,11 +121,12 @@ TEST(SharedClient, StartupRunReconnectAndRefreshesKeepEachOperationWhole) {
   std::thread startup([&] {
     int attempts = 0;
     // No wait: the console is this test's, whatever adb server the machine runs.
-    EXPECT_TRUE(StartupAdbSteps(adb, startupReport, "/opt/x/adb", attempts, kAddress, ReadyWait()));
+    EXPECT_TRUE(StartAdb(adb, startupReport, "/opt/x/adb", attempts));
+    EXPECT_TRUE(ConnectToEmulator(adb, startupReport, kAddress, ReadyWait()));
   });
   // Two runs at once, as two quick clicks of the run button give.
-  ScriptRun first = RunScriptCommand(adb, runReport, Script(100));
-  ScriptRun second = RunScriptCommand(adb, runReport, Script(60));
+  testing::SessionThread first(adb, runReport, Script(100));
+  testing::SessionThread second(adb, runReport, Script(60));
   std::thread reconnect([&] {
     for (int i = 0; i < 60; ++i) EXPECT_TRUE(ConnectToEmulator(adb, reconnectReport, kAddress, ReadyWait()));
   });
@@ -167,7 +169,7 @@ TEST(SideBySide, ClientsOfTheirOwnShareNothing) {
       std::thread refresh([&] {
         for (int n = 0; n < 10; ++n) EXPECT_EQ(adb.CaptureScreen(), kPicture);
       });
-      EXPECT_EQ(RunScriptThread(adb, *reports[i], Script(20)).end, RunOutcome::End::kCompleted);
+      EXPECT_EQ(RunSession(adb, *reports[i]).Run(Script(20)).end, RunOutcome::End::kCompleted);
       refresh.join();
     });
   }

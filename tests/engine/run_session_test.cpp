@@ -1,8 +1,10 @@
-#include "engine/script_runner.h"
+#include "engine/run_session.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/reporter.h"
@@ -19,6 +21,24 @@ Event Out(const std::string& t) { return {Kind::kOutput, t}; }
 Event State(const std::string& t) { return {Kind::kRunState, t}; }
 Event Thumbnail() { return {Kind::kThumbnail, ""}; }
 
+// A session over the client with the stop flag, as the programs run one.
+RunOutcome RunWith(AdbClient& adb, Reporter& reporter, std::string_view script, const StopFlag* stop = nullptr,
+                   bool deviceConnected = true) {
+  RunSteps steps;
+  steps.context.stop = stop;
+  return RunSession(adb, reporter, std::move(steps)).Run(script, deviceConnected);
+}
+
+// The output lines between START and END.
+std::vector<std::string> LinesOfTheRun(const RecordingReporter& reporter) {
+  std::vector<std::string> out = reporter.OutputLines();
+  EXPECT_GE(out.size(), 2u);
+  if (out.size() < 2) return out;
+  EXPECT_EQ(out.front(), "START：开始执行代码");
+  EXPECT_EQ(out.back(), "END：代码执行完毕");
+  return {out.begin() + 1, out.end() - 1};
+}
+
 struct RunCase {
   const char* name;
   std::string script;
@@ -27,8 +47,8 @@ struct RunCase {
   int line;
 };
 
-// Every run through the run command, from START to the thumbnail.
-TEST(RunScript, RunSequences) {
+// Every run, from START to the thumbnail.
+TEST(RunSession, RunSequences) {
   const std::vector<RunCase> cases = {
       {"empty script",
        "",
@@ -67,8 +87,7 @@ TEST(RunScript, RunSequences) {
     SCOPED_TRACE(c.name);
     RecordedClient client;
     RecordingReporter reporter(/*capture=*/false);
-    ScriptRun run = RunScriptCommand(*client.adb, reporter, c.script);
-    const RunOutcome outcome = run.Join();
+    const RunOutcome outcome = RunWith(*client.adb, reporter, c.script);
     EXPECT_EQ(reporter.Events(), c.events);
     EXPECT_EQ(outcome.end, c.end);
     EXPECT_EQ(outcome.lineNumber, c.line);
@@ -76,7 +95,7 @@ TEST(RunScript, RunSequences) {
 }
 
 // The line after the error line says why the line failed; nothing more reaches the device.
-TEST(RunScript, ReasonFollowsTheErrorLine) {
+TEST(RunSession, ReasonFollowsTheErrorLine) {
   const struct {
     const char* script;
     const char* reason;
@@ -94,9 +113,9 @@ TEST(RunScript, ReasonFollowsTheErrorLine) {
     SCOPED_TRACE(c.script);
     RecordedClient client;
     RecordingReporter reporter(false);
-    const RunOutcome outcome = RunScript(*client.adb, reporter, c.script);
+    const RunOutcome outcome = RunWith(*client.adb, reporter, c.script);
     EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
-    const std::vector<std::string> out = reporter.OutputLines();
+    const std::vector<std::string> out = LinesOfTheRun(reporter);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], c.reason);
   }
@@ -104,7 +123,7 @@ TEST(RunScript, ReasonFollowsTheErrorLine) {
 
 // A reason quotes what the line holds: a long one is cut as every message cuts it, and control
 // characters are written out, so that the output box and a terminal show the same short text.
-TEST(RunScript, AReasonQuotingALongOrStrangeLineIsCut) {
+TEST(RunSession, AReasonQuotingALongOrStrangeLineIsCut) {
   const struct {
     std::string script;
     std::string reason;
@@ -116,8 +135,8 @@ TEST(RunScript, AReasonQuotingALongOrStrangeLineIsCut) {
   for (const auto& c : cases) {
     RecordedClient client;
     RecordingReporter reporter(false);
-    RunScript(*client.adb, reporter, c.script);
-    const std::vector<std::string> out = reporter.OutputLines();
+    RunWith(*client.adb, reporter, c.script);
+    const std::vector<std::string> out = LinesOfTheRun(reporter);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], c.reason);
   }
@@ -125,13 +144,13 @@ TEST(RunScript, AReasonQuotingALongOrStrangeLineIsCut) {
 
 // Every command's reason reads alike: the call format's first line with the name right after
 // "调用格式：" and its arguments right after the name, whatever blanks the hint's text has.
-TEST(RunScript, EveryCommandsFormatReasonReadsAlike) {
+TEST(RunSession, EveryCommandsFormatReasonReadsAlike) {
   for (const ScriptCommand& command : ScriptCommands()) {
     SCOPED_TRACE(command.name);
     RecordedClient client;
     RecordingReporter reporter(false);
-    RunScript(*client.adb, reporter, std::string(command.name) + "()");
-    const std::vector<std::string> out = reporter.OutputLines();
+    RunWith(*client.adb, reporter, std::string(command.name) + "()");
+    const std::vector<std::string> out = LinesOfTheRun(reporter);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1].rfind("原因：参数的格式不对，调用格式：" + std::string(command.name) + "(", 0), 0u) << out[1];
     // The rest is the hint's own first line, to its last character.
@@ -142,22 +161,22 @@ TEST(RunScript, EveryCommandsFormatReasonReadsAlike) {
 
 // Without a device the first line fails at once and nothing is sent; an empty script has no
 // line to fail.
-TEST(RunScript, WithoutADeviceTheFirstLineFails) {
+TEST(RunSession, WithoutADeviceTheFirstLineFails) {
   RecordedClient client;
   RecordingReporter reporter(false);
-  const RunOutcome outcome = RunScript(*client.adb, reporter, "延时(1)\r\n模拟按键(3)", nullptr, false);
+  const RunOutcome outcome = RunWith(*client.adb, reporter, "延时(1)\r\n模拟按键(3)", nullptr, false);
   EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
   EXPECT_EQ(outcome.lineNumber, 1);
-  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"**错误：1行代码运行出错",
+  EXPECT_EQ(LinesOfTheRun(reporter), (std::vector<std::string>{"**错误：1行代码运行出错",
                                                               "原因：没有连接模拟器，请先连接（重新连接）"}));
   EXPECT_TRUE(client.Lines().empty());
   RecordingReporter empty(false);
-  EXPECT_EQ(RunScript(*client.adb, empty, "", nullptr, false).end, RunOutcome::End::kCompleted);
+  EXPECT_EQ(RunWith(*client.adb, empty, "", nullptr, false).end, RunOutcome::End::kCompleted);
 }
 
 // A line whose console command the interpreter could not take is not sent and fails, rather
 // than counting as done; the run ends there.
-TEST(RunScript, ALineTooLongForTheConsoleFails) {
+TEST(RunSession, ALineTooLongForTheConsoleFails) {
   const struct {
     const char* name;
     std::string line;
@@ -169,10 +188,10 @@ TEST(RunScript, ALineTooLongForTheConsoleFails) {
     SCOPED_TRACE(c.name);
     RecordedClient client;
     RecordingReporter reporter(false);
-    const RunOutcome outcome = RunScript(*client.adb, reporter, c.line + "\r\n模拟按键(3)");
+    const RunOutcome outcome = RunWith(*client.adb, reporter, c.line + "\r\n模拟按键(3)");
     EXPECT_EQ(outcome.end, RunOutcome::End::kFailed);
     EXPECT_EQ(outcome.lineNumber, 1);
-    const std::vector<std::string> out = reporter.OutputLines();
+    const std::vector<std::string> out = LinesOfTheRun(reporter);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "**错误：1行代码运行出错");
     EXPECT_NE(out[1].find("8191"), std::string::npos);
@@ -180,25 +199,25 @@ TEST(RunScript, ALineTooLongForTheConsoleFails) {
   }
 }
 
-TEST(RunScript, LoneLineFeedsRunOnlyTheFirstCommand) {
+TEST(RunSession, LoneLineFeedsRunOnlyTheFirstCommand) {
   RecordedClient client;
   RecordingReporter reporter(false);
-  RunScript(*client.adb, reporter, "模拟按键(3)\n模拟按键(4)\n");
+  RunWith(*client.adb, reporter, "模拟按键(3)\n模拟按键(4)\n");
   EXPECT_EQ(client.Lines(), std::vector<std::string>{client.Device() + " shell input keyevent 3"});
 }
 
-TEST(RunScript, FailureNamesTheLine) {
+TEST(RunSession, FailureNamesTheLine) {
   RecordedClient client;
   RecordingReporter reporter(false);
-  const RunOutcome outcome = RunScript(*client.adb, reporter, "模拟按键(3)\r\n屏幕点击(1)\r\n");
+  const RunOutcome outcome = RunWith(*client.adb, reporter, "模拟按键(3)\r\n屏幕点击(1)\r\n");
   EXPECT_EQ(outcome.lineText, "屏幕点击(1)");
 }
 
 // The closing refresh captures through the run's own client.
-TEST(RunScript, ThreadBodyRefreshesThumbnailThroughTheClient) {
+TEST(RunSession, TheEndRefreshesTheThumbnailThroughTheClient) {
   RecordedClient client;
   RecordingReporter reporter;
-  RunScriptThread(*client.adb, reporter, "");
+  RunWith(*client.adb, reporter, "");
   const auto lines = client.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], client.Device() + " shell screencap -p /sdcard/jt.png");
@@ -206,7 +225,7 @@ TEST(RunScript, ThreadBodyRefreshesThumbnailThroughTheClient) {
 }
 
 // Two runs on two clients at once: each client gets only its own script's lines.
-TEST(RunScript, RunsOnSeveralClientsAtOnce) {
+TEST(RunSession, RunsOnSeveralClientsAtOnce) {
   RecordedClient first;
   RecordedClient second(nullptr, "127.0.0.1:21503");
   RecordingReporter firstReporter(false), secondReporter(false);
@@ -215,10 +234,13 @@ TEST(RunScript, RunsOnSeveralClientsAtOnce) {
     a += "模拟按键(3)\r\n";
     b += "模拟按键(4)\r\n";
   }
-  ScriptRun runA = RunScriptCommand(*first.adb, firstReporter, a);
-  ScriptRun runB = RunScriptCommand(*second.adb, secondReporter, b);
-  EXPECT_EQ(runA.Join().end, RunOutcome::End::kCompleted);
-  EXPECT_EQ(runB.Join().end, RunOutcome::End::kCompleted);
+  RunOutcome outcomeA, outcomeB;
+  std::thread runA([&] { outcomeA = RunWith(*first.adb, firstReporter, a); });
+  std::thread runB([&] { outcomeB = RunWith(*second.adb, secondReporter, b); });
+  runA.join();
+  runB.join();
+  EXPECT_EQ(outcomeA.end, RunOutcome::End::kCompleted);
+  EXPECT_EQ(outcomeB.end, RunOutcome::End::kCompleted);
   EXPECT_EQ(first.Lines(),
             std::vector<std::string>(50, first.Device() + " shell input keyevent 3"));
   EXPECT_EQ(second.Lines(),
@@ -240,7 +262,7 @@ class StoppingClock : public Clock {
   StopFlag& stop_;
 };
 
-TEST(RunScript, StopEndsAWaitAndTheRun) {
+TEST(RunSession, StopEndsAWaitAndTheRun) {
   StopFlag stop{false};
   auto clock = std::make_shared<StoppingClock>(stop);
   auto console = std::make_unique<RecordingConsole>();
@@ -248,23 +270,100 @@ TEST(RunScript, StopEndsAWaitAndTheRun) {
   AdbClient adb(std::move(console), clock);
   RecordingReporter reporter(false);
   const RunOutcome outcome =
-      RunScriptThread(adb, reporter, "延时(100000)\r\n模拟按键(3)\r\n", &stop);
+      RunWith(adb, reporter, "延时(100000)\r\n模拟按键(3)\r\n", &stop);
   EXPECT_EQ(outcome.end, RunOutcome::End::kStopped);
   EXPECT_EQ(outcome.lineNumber, 1);
   EXPECT_LT(clock->paused_, 1000);
   EXPECT_TRUE(lines->Lines().empty());
   // No progress for the cut line, no thumbnail; the END line still closes the log.
-  EXPECT_EQ(reporter.Events(), std::vector<Event>{Out("END：代码执行完毕")});
+  EXPECT_EQ(reporter.Events(), (std::vector<Event>{Out("START：开始执行代码"), Out("END：代码执行完毕")}));
 }
 
-TEST(RunScript, StopBeforeALineRunsNothing) {
+TEST(RunSession, StopBeforeALineRunsNothing) {
   StopFlag stop{true};
   RecordedClient client;
   RecordingReporter reporter(false);
-  const RunOutcome outcome = RunScript(*client.adb, reporter, "模拟按键(3)", &stop);
+  const RunOutcome outcome = RunWith(*client.adb, reporter, "模拟按键(3)", &stop);
   EXPECT_EQ(outcome.end, RunOutcome::End::kStopped);
   EXPECT_TRUE(client.Lines().empty());
-  EXPECT_TRUE(reporter.Events().empty());
+  EXPECT_EQ(reporter.Events(), (std::vector<Event>{Out("START：开始执行代码"), Out("END：代码执行完毕")}));
+}
+
+// What a program adds to a run: a check before a line fails it with nothing sent; a check after
+// it turns a success into a failure; the wait after the lines may fail the run (the END line
+// follows, without the capture) or stop it (no END line where the program asks for none).
+TEST(RunSession, AProgramsStepsDecideAroundTheLines) {
+  struct Case {
+    const char* name;
+    std::function<void(RunSteps&)> steps;
+    std::vector<Event> events;
+    RunOutcome::End end;
+    int line;
+    size_t sent;  // console lines written
+  };
+  const auto failWith = [](LineFailure& failure, const char* why) {
+    failure.kind = LineFailure::Kind::kOther;
+    failure.text = why;
+    return false;
+  };
+  const std::vector<Case> cases = {
+      {"refused before the second line",
+       [&](RunSteps& s) {
+         s.beforeLine = [&](std::string_view, int number, LineFailure& f) { return number != 2 || failWith(f, "不行"); };
+       },
+       {Out("START：开始执行代码"), State("正在执行第：1行代码"), Out("**错误：2行代码运行出错"), Out("原因：不行"),
+        Out("END：代码执行完毕"), Thumbnail()},
+       RunOutcome::End::kFailed, 2, 1},
+      {"failed after the first line",
+       [&](RunSteps& s) { s.afterLine = [&](bool, int, LineFailure& f) { return failWith(f, "未发送"); }; },
+       {Out("START：开始执行代码"), Out("**错误：1行代码运行出错"), Out("原因：未发送"), Out("END：代码执行完毕"),
+        Thumbnail()},
+       RunOutcome::End::kFailed, 1, 1},
+      {"the wait after the lines fails the run and leaves out the capture",
+       [](RunSteps& s) {
+         s.afterLines = [](RunOutcome& outcome) {
+           outcome.end = RunOutcome::End::kFailed;
+           outcome.lineNumber = 2;
+           return RunSteps::AfterLines{false, false};
+         };
+       },
+       {Out("START：开始执行代码"), State("正在执行第：1行代码"), State("正在执行第：2行代码"), State("代码运行完成"),
+        Out("END：代码执行完毕")},
+       RunOutcome::End::kFailed, 2, 2},
+      {"stopped in the wait after the lines, no END line asked for",
+       [](RunSteps& s) {
+         s.afterLines = [](RunOutcome&) { return RunSteps::AfterLines{true, true}; };
+         s.endLineAfterStop = false;
+       },
+       {Out("START：开始执行代码"), State("正在执行第：1行代码"), State("正在执行第：2行代码"), State("代码运行完成")},
+       RunOutcome::End::kStopped, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    RunSteps steps;
+    c.steps(steps);
+    const RunOutcome outcome = RunSession(*client.adb, reporter, std::move(steps)).Run("模拟按键(3)\r\n模拟按键(4)");
+    EXPECT_EQ(reporter.Events(), c.events);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.lineNumber, c.line);
+    EXPECT_EQ(client.Lines().size(), c.sent);
+  }
+}
+
+// The window says START as the run button is pressed and runs later: the run does not say it
+// again.
+TEST(RunSession, BeginSaysStartOnce) {
+  RecordedClient client;
+  RecordingReporter reporter(false);
+  RunSession session(*client.adb, reporter);
+  session.Begin();
+  reporter.AppendOutput("正在连接模拟器 127.0.0.1:6555，连接结束后开始运行");
+  session.Run("模拟按键(3)");
+  EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"START：开始执行代码",
+                                                              "正在连接模拟器 127.0.0.1:6555，连接结束后开始运行",
+                                                              "END：代码执行完毕"}));
 }
 
 }  // namespace
