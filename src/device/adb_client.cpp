@@ -7,6 +7,7 @@
 #include "platform/console_text.h"
 #include "platform/path.h"
 #include "platform/file_system.h"
+#include "device/adb_output.h"
 #include "device/quoting.h"
 
 namespace lingqiao {
@@ -135,7 +136,7 @@ bool AdbClient::StartServer(std::string_view adbPath) {
     const uint64_t now = clock_->TickCount();
     if (!more.empty()) quietSince = now;
     output += more;
-    if (output.find("Android Debug Bridge version") != std::string::npos) {
+    if (HoldsAdbVersion(output)) {
       NoteVersionClash(output);
       return true;
     }
@@ -172,15 +173,13 @@ bool AdbClient::Connect(std::string& errorText) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::string out = RunAdbCommand(settings_.adbName + " connect " +
                                          QuoteForInterpreter(settings_.deviceAddress));
-  // adb says "connected to" the first time and "already connected to" from then on; only the
-  // second proves the connection was there before this command.
-  if (out.find("already") != std::string::npos) return true;
+  if (ConnectFoundItThere(out)) return true;
   errorText = out;
   return false;
 }
 
 void AdbClient::NoteVersionClash(const std::string& output) {
-  if (output.find("doesn't match this client") != std::string::npos) versionClashOutput_ = output;
+  if (FindAdbVersionClash(output)) versionClashOutput_ = output;
 }
 
 std::string AdbClient::TakeVersionClashOutput() {
@@ -233,12 +232,7 @@ std::string AdbClient::GetDeviceState() {
     clock_->Sleep(20);
     out += console_->Read();
   }
-  // The first line is the interpreter's echo of the command.
-  const std::string answer = RemoveLine(out, 1);
-  for (const char* state : {"unauthorized", "offline", "device"}) {
-    if (answer.find(state) != std::string::npos) return state;
-  }
-  return {};
+  return ReadDeviceState(out);
 }
 
 std::string AdbClient::GetAdbFileName() const {

@@ -1,6 +1,7 @@
 #include "device/adb_output.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/console_text.h"
 #include "text/regex_object.h"
@@ -161,6 +162,73 @@ InstallAnswer ReadInstallAnswer(std::string_view answer) {
   }
   read.text = std::move(text);
   return read;
+}
+
+bool ConnectFoundItThere(std::string_view consoleOutput) {
+  return consoleOutput.find("already") != std::string_view::npos;
+}
+
+bool HoldsAdbVersion(std::string_view consoleOutput) {
+  return consoleOutput.find("Android Debug Bridge version") != std::string_view::npos;
+}
+
+std::string ReadDeviceState(std::string_view consoleOutput) {
+  // adb prints the state alone on its line, or "error: device offline" / "error: device
+  // unauthorized." for those two; "error: device 'SERIAL' not found" names none. The echo of
+  // the command line (Wine's interpreter writes none) is never a state word alone.
+  for (const std::string& whole : SplitText(consoleOutput, "\n")) {
+    std::string_view line = whole;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '.')) line.remove_suffix(1);
+    constexpr std::string_view kError = "error: device ";
+    if (line.substr(0, kError.size()) == kError) line.remove_prefix(kError.size());
+    for (const char* state : {"unauthorized", "offline", "device"}) {
+      if (line == state) return state;
+    }
+  }
+  return {};
+}
+
+std::optional<AdbVersionClash> FindAdbVersionClash(std::string_view output) {
+  // adb 1.0.36 to 1.0.41 all print it so: "adb server version (36) doesn't match this
+  // client (41); killing...".
+  constexpr std::string_view kServer = "adb server version (";
+  constexpr std::string_view kClient = ") doesn't match this client (";
+  const size_t at = output.find(kServer);
+  if (at == std::string_view::npos) return std::nullopt;
+  const char* first = output.data() + at + kServer.size();
+  const char* last = output.data() + output.size();
+  AdbVersionClash clash;
+  auto [afterServer, ec1] = std::from_chars(first, last, clash.server);
+  if (ec1 != std::errc() || std::string_view(afterServer, last - afterServer).substr(0, kClient.size()) != kClient)
+    return std::nullopt;
+  auto [afterClient, ec2] = std::from_chars(afterServer + kClient.size(), last, clash.client);
+  if (ec2 != std::errc() || afterClient == last || *afterClient != ')') return std::nullopt;
+  return clash;
+}
+
+bool IsGone(DeviceReadiness readiness) {
+  return readiness == DeviceReadiness::kGone || readiness == DeviceReadiness::kRefused;
+}
+
+DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
+                                     std::string_view getpropExchange) {
+  std::string state;
+  bool listed = false;
+  for (const AdbDeviceEntry& entry : ParseAdbDevices(devices)) {
+    if (entry.serial != serial) continue;
+    listed = true;
+    state = entry.state;
+  }
+  if (!listed) return DeviceReadiness::kGone;
+  // "connecting" and "authorizing" come before "offline" in newer servers.
+  if (state == "offline" || state == "connecting" || state == "authorizing") return DeviceReadiness::kOffline;
+  if (state != "device") return DeviceReadiness::kUnknown;
+  // The server's OKAY to the transport, its OKAY to the shell, then the shell's raw output.
+  constexpr std::string_view kBothOkay = "OKAYOKAY";
+  if (getpropExchange.substr(0, kBothOkay.size()) != kBothOkay) return DeviceReadiness::kUnknown;
+  std::string_view value = getpropExchange.substr(kBothOkay.size());
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
+  return value == "1" ? DeviceReadiness::kReady : DeviceReadiness::kBooting;
 }
 
 }  // namespace lingqiao

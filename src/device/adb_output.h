@@ -63,4 +63,44 @@ InstallAnswer ReadInstallAnswer(std::string_view answer);
 // prompt, control characters left out; empty when the answer holds none.
 std::string AdbConnectComplaint(std::string_view consoleOutput);
 
+// adb's answer to "adb connect": adb says "connected to" the first time and "already connected
+// to" from then on; only the second proves the connection was there before the command.
+bool ConnectFoundItThere(std::string_view consoleOutput);
+
+// What "adb version" prints first: the interpreter has carried out the version command, and
+// adb runs.
+bool HoldsAdbVersion(std::string_view consoleOutput);
+
+// The device's state in the console's answer to "adb -s SERIAL get-state": "device",
+// "unauthorized" (the device has not allowed this computer's key), "offline", or empty when
+// adb named none of them (a device it does not know, no answer).
+std::string ReadDeviceState(std::string_view consoleOutput);
+
+// adb prints "adb server version (36) doesn't match this client (41); killing..." when the
+// server on its port belongs to another adb: another program (an emulator's own adb) keeps
+// starting its server, and each adb kills the other's.
+struct AdbVersionClash {
+  int server = 0;
+  int client = 0;
+};
+std::optional<AdbVersionClash> FindAdbVersionClash(std::string_view output);
+
+// How far an emulator is on its way to being usable, as adb's server sees it.
+enum class DeviceReadiness {
+  kReady,    // online and sys.boot_completed is 1
+  kOffline,  // adb knows it, but it has not answered adb's handshake (yet)
+  kBooting,  // online, still starting: sys.boot_completed is not 1
+  kUnknown,  // adb's server did not answer: nothing to wait for
+  kGone,     // not in adb's list: no emulator there to wait for
+  kRefused,  // offline in adb's list, and nothing listens at its port of this PC any more
+};
+// Gone or refused: the emulator is not there, and waiting would not bring it back.
+bool IsGone(DeviceReadiness readiness);
+
+// How far an emulator is, from adb's server's answers: "host:devices" text, and the bytes of the
+// "host:transport:SERIAL" + "shell:getprop sys.boot_completed" exchange (empty when not asked).
+// An offline device is kOffline here: whether its port refuses is the probe's to ask.
+DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
+                                     std::string_view getpropExchange);
+
 }  // namespace lingqiao

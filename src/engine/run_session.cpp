@@ -67,8 +67,7 @@ RunOutcome RunSession::RunLines(std::string_view scriptText, bool deviceConnecte
 bool RunSession::RunLine(std::string_view line, int number, LineFailure& failure) {
   if (steps_.beforeLine && !steps_.beforeLine(line, number, failure)) return false;
   const int refusedBefore = adb_.RefusedLines();
-  std::string callFormat;
-  bool ok = ExecuteScriptLine(adb_, line, callFormat, false, steps_.context, &failure);
+  bool ok = ExecuteScriptLine(adb_, line, steps_.context, &failure);
   if (steps_.afterLine) ok = steps_.afterLine(ok, number, failure);
   // A command the console could not take never ran, whatever the line's own result says.
   if (ok && adb_.RefusedLines() != refusedBefore) {

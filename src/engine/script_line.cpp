@@ -59,9 +59,7 @@ std::string LineFailureReason(const LineFailure& failure) {
   return body.empty() ? std::string() : "原因：" + QuotedReason(body);
 }
 
-bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
-                       bool describe, const ScriptContext& context, LineFailure* failure) {
-  if (describe) return DescribeScriptLine(line, callFormat);
+bool ExecuteScriptLine(AdbClient& adb, std::string_view line, const ScriptContext& context, LineFailure* failure) {
   LineFailure ignored;
   LineFailure& why = failure != nullptr ? *failure : ignored;
   why = {};
@@ -100,13 +98,6 @@ bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callF
     why.callFormat = command->callFormat;
   }
   return ok;
-}
-
-bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
-                       bool describe, const StopFlag* stop, LineFailure* failure) {
-  ScriptContext context;
-  context.stop = stop;
-  return ExecuteScriptLine(adb, line, callFormat, describe, context, failure);
 }
 
 }  // namespace lingqiao

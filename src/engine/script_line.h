@@ -1,7 +1,7 @@
 // One line of the script language: a Chinese command name followed by its arguments in ASCII
 // parentheses, such as 屏幕点击(100,200). The interpreter either performs the line on one
-// emulator's client (execute mode) or hands back the command's call-format text (describe
-// mode, for the hint box). The commands themselves are the rows of script_commands.h.
+// emulator's client, or DescribeScriptLine hands back the command's call-format text (for the
+// hint box). The commands themselves are the rows of script_commands.h.
 #pragma once
 
 #include <string>
@@ -23,18 +23,12 @@ std::string LineFailureReason(const LineFailure& failure);
 // and as short, wherever it appears.
 std::string QuotedReason(std::string_view reason);
 
-// Execute mode (`describe` false): true when the line was performed or names no known command,
+// Carries the line out on the client: true when it was performed or names no known command,
 // false when it fails (no match, empty arguments, wrong number of pieces, or the command's own
-// failure such as a text not on the screen). Describe mode: as DescribeScriptLine; the client
-// is not used. Argument pieces reach the client exactly as written: no trimming, no quoting.
-// `failure` (when given) says why an execute-mode line failed.
-bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
-                       bool describe, const ScriptContext& context, LineFailure* failure = nullptr);
-
-// The same with only a stop flag: picture files are then looked for in the program's Wexil
-// folder alone.
-bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
-                       bool describe, const StopFlag* stop = nullptr,
+// failure such as a text not on the screen); `failure` (when given) says why. Argument pieces
+// reach the client exactly as written: no trimming, no quoting. The hint box's call formats
+// come from DescribeScriptLine, which needs no client.
+bool ExecuteScriptLine(AdbClient& adb, std::string_view line, const ScriptContext& context = ScriptContext(),
                        LineFailure* failure = nullptr);
 
 }  // namespace lingqiao

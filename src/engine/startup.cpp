@@ -1,7 +1,5 @@
 #include "engine/startup.h"
 
-#include <charconv>
-
 #include "device/adb_client.h"
 #include "device/adb_output.h"
 #include "device/emulator_discovery.h"
@@ -63,24 +61,6 @@ std::string LocateAdb(Reporter& reporter, std::string_view besideProgram, const 
   const std::string line = AdbChoiceLine(choice, besideProgram);
   if (!line.empty()) reporter.AppendOutput(line);
   return choice.path;
-}
-
-std::optional<AdbVersionClash> FindAdbVersionClash(std::string_view output) {
-  // adb 1.0.36 to 1.0.41 all print it so: "adb server version (36) doesn't match this
-  // client (41); killing...".
-  constexpr std::string_view kServer = "adb server version (";
-  constexpr std::string_view kClient = ") doesn't match this client (";
-  const size_t at = output.find(kServer);
-  if (at == std::string_view::npos) return std::nullopt;
-  const char* first = output.data() + at + kServer.size();
-  const char* last = output.data() + output.size();
-  AdbVersionClash clash;
-  auto [afterServer, ec1] = std::from_chars(first, last, clash.server);
-  if (ec1 != std::errc() || std::string_view(afterServer, last - afterServer).substr(0, kClient.size()) != kClient)
-    return std::nullopt;
-  auto [afterClient, ec2] = std::from_chars(afterServer + kClient.size(), last, clash.client);
-  if (ec2 != std::errc() || afterClient == last || *afterClient != ')') return std::nullopt;
-  return clash;
 }
 
 std::string AdbVersionClashLine(const AdbVersionClash& clash) {
@@ -163,31 +143,6 @@ bool SharedAdbStart::Start(AdbClient& adb, Reporter& reporter) {
   }
   reporter.AppendOutput(last);
   return started;
-}
-
-bool IsGone(DeviceReadiness readiness) {
-  return readiness == DeviceReadiness::kGone || readiness == DeviceReadiness::kRefused;
-}
-
-DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
-                                     std::string_view getpropExchange) {
-  std::string state;
-  bool listed = false;
-  for (const AdbDeviceEntry& entry : ParseAdbDevices(devices)) {
-    if (entry.serial != serial) continue;
-    listed = true;
-    state = entry.state;
-  }
-  if (!listed) return DeviceReadiness::kGone;
-  // "connecting" and "authorizing" come before "offline" in newer servers.
-  if (state == "offline" || state == "connecting" || state == "authorizing") return DeviceReadiness::kOffline;
-  if (state != "device") return DeviceReadiness::kUnknown;
-  // The server's OKAY to the transport, its OKAY to the shell, then the shell's raw output.
-  constexpr std::string_view kBothOkay = "OKAYOKAY";
-  if (getpropExchange.substr(0, kBothOkay.size()) != kBothOkay) return DeviceReadiness::kUnknown;
-  std::string_view value = getpropExchange.substr(kBothOkay.size());
-  while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
-  return value == "1" ? DeviceReadiness::kReady : DeviceReadiness::kBooting;
 }
 
 std::string DeviceGoneText(const std::string& serial, DeviceReadiness readiness, std::string_view adbSaid) {

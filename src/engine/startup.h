@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/adb_output.h"
+
 namespace lingqiao {
 
 class AdbClient;
@@ -49,14 +51,6 @@ std::string LocateAdb(Reporter& reporter, std::string_view besideProgram,
                       const AdbLookup& lookup = SystemAdbLookup());
 std::string AdbChoiceLine(const AdbChoice& choice, std::string_view besideProgram);
 
-// adb prints "adb server version (36) doesn't match this client (41); killing..." when the
-// server on its port belongs to another adb: another program (an emulator's own adb) keeps
-// starting its server, and each adb kills the other's.
-struct AdbVersionClash {
-  int server = 0;
-  int client = 0;
-};
-std::optional<AdbVersionClash> FindAdbVersionClash(std::string_view output);
 // The one line that names the cause and the way out.
 std::string AdbVersionClashLine(const AdbVersionClash& clash);
 
@@ -91,17 +85,6 @@ class SharedAdbStart {
   int attempts_ = 0;
 };
 
-// How far an emulator is on its way to being usable, as adb's server sees it.
-enum class DeviceReadiness {
-  kReady,    // online and sys.boot_completed is 1
-  kOffline,  // adb knows it, but it has not answered adb's handshake (yet)
-  kBooting,  // online, still starting: sys.boot_completed is not 1
-  kUnknown,  // adb's server did not answer: nothing to wait for
-  kGone,     // not in adb's list: no emulator there to wait for
-  kRefused,  // offline in adb's list, and nothing listens at its port of this PC any more
-};
-// Gone or refused: the emulator is not there, and waiting would not bring it back.
-bool IsGone(DeviceReadiness readiness);
 using ReadinessProbe = std::function<DeviceReadiness(const std::string& serial)>;
 // Asks adb's server on 127.0.0.1:`serverPort` directly (its device list, then getprop
 // through its transport), so that the console's loose exchange is not in the way; for an
@@ -110,11 +93,6 @@ ReadinessProbe AdbServerReadinessProbe(int serverPort);
 // Only the device list (and the port of an offline one): kOffline, kGone, kRefused or
 // kUnknown (online, or no answer), never a shell on the device; cheap enough for every tap.
 ReadinessProbe AdbServerOfflineProbe(int serverPort);
-// From the server's answers: "host:devices" text, and the bytes of the
-// "host:transport:SERIAL" + "shell:getprop sys.boot_completed" exchange (empty when not asked).
-// An offline device is kOffline here: whether its port refuses is the probe's to ask.
-DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
-                                     std::string_view getpropExchange);
 // The text that says an emulator is gone: its serial, what adb's list shows of it, and what
 // adb said when it was to be connected (`adbSaid`, its own words; empty: nothing to add).
 std::string DeviceGoneText(const std::string& serial, DeviceReadiness readiness, std::string_view adbSaid);

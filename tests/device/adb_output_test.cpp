@@ -91,5 +91,72 @@ TEST(AdbOutput, ConnectComplaint) {
   for (const auto& c : cases) EXPECT_EQ(AdbConnectComplaint(c.output), c.complaint) << c.output;
 }
 
+// The text adb prints when its server is of another version, as users quote it.
+TEST(FindAdbVersionClash, ReadsBothVersionsFromAdbsOwnWords) {
+  const auto clash = FindAdbVersionClash(
+      "adb server version (36) doesn't match this client (41); killing...\r\n"
+      "* daemon started successfully\r\n");
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_EQ(clash->server, 36);
+  EXPECT_EQ(clash->client, 41);
+  for (const char* other : {"", "* daemon not running; starting now at tcp:5037\r\n* daemon started successfully\r\n",
+                            "adb server version (36) doesn't match this client (", "adb server version (x) doesn't match"}) {
+    EXPECT_FALSE(FindAdbVersionClash(other).has_value()) << other;
+  }
+}
+
+TEST(ReadinessFromAnswers, StateFromTheListThenBootCompleted) {
+  const std::string list = "127.0.0.1:16384\tdevice\n127.0.0.1:62001\toffline\nemulator-5554\tdevice\n";
+  const struct {
+    const char* serial;
+    const char* getprop;
+    DeviceReadiness readiness;
+  } cases[] = {
+      {"127.0.0.1:16384", "OKAYOKAY1\n", DeviceReadiness::kReady},
+      {"emulator-5554", "OKAYOKAY1\r\n", DeviceReadiness::kReady},
+      {"127.0.0.1:16384", "OKAYOKAY\n", DeviceReadiness::kBooting},  // not set yet
+      {"127.0.0.1:16384", "OKAYOKAY0\n", DeviceReadiness::kBooting},
+      {"127.0.0.1:62001", "", DeviceReadiness::kOffline},
+      {"127.0.0.1:16384", "OKAYFAIL0012device offline", DeviceReadiness::kUnknown},
+      {"127.0.0.1:16384", "", DeviceReadiness::kUnknown},  // no answer: nothing to wait for
+      {"127.0.0.1:5555", "OKAYOKAY1\n", DeviceReadiness::kGone},  // not in the list
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadinessFromAnswers(list, c.serial, c.getprop), c.readiness) << c.serial << " " << c.getprop;
+  }
+  EXPECT_EQ(ReadinessFromAnswers("", "127.0.0.1:16384", ""), DeviceReadiness::kGone);  // an empty list
+}
+
+// adb's answers as the console shows them, with the interpreter's echo of the command line
+// first and, where it came, its prompt.
+TEST(AdbOutput, ConnectVersionAndState) {
+  const std::string prompt = "/usr/lib/android-sdk/platform-tools>";
+  EXPECT_TRUE(ConnectFoundItThere("adb connect 127.0.0.1:6555\r\nalready connected to 127.0.0.1:6555\r\n\r\n" + prompt));
+  for (const std::string answer :
+       {"adb connect 127.0.0.1:6555\r\nconnected to 127.0.0.1:6555\r\n\r\n" + prompt,
+        std::string("adb connect 127.0.0.1:6555\r\nfailed to connect to '127.0.0.1:6555': Connection refused\r\n"),
+        std::string()}) {
+    EXPECT_FALSE(ConnectFoundItThere(answer)) << answer;
+  }
+  EXPECT_TRUE(HoldsAdbVersion("adb version\r\nAndroid Debug Bridge version 1.0.41\r\nVersion 34.0.4-debian\r\n"));
+  EXPECT_FALSE(HoldsAdbVersion("adb version\r\n'adb' is not recognized as an internal or external command,\r\n"));
+  const struct {
+    const char* output;
+    const char* state;
+  } states[] = {
+      {"adb -s 127.0.0.1:6555 get-state\r\ndevice\r\n", "device"},
+      {"adb -s 127.0.0.1:6555 get-state\r\nunauthorized\r\n", "unauthorized"},
+      {"adb -s 127.0.0.1:6555 get-state\r\nerror: device unauthorized.\r\nThis adb server's $ADB_VENDOR_KEYS is not set\r\n",
+       "unauthorized"},
+      {"offline\n", "offline"},  // Wine's interpreter echoes no command line
+      {"adb -s 127.0.0.1:6555 get-state\r\nerror: device offline\r\n", "offline"},
+      {"adb -s 127.0.0.1:6555 get-state\r\nerror: device '127.0.0.1:6555' not found\r\n", ""},
+      // The echo names no state, even where the serial looks like one.
+      {"adb -s device get-state\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : states) EXPECT_EQ(ReadDeviceState(c.output), c.state) << c.output;
+}
+
 }  // namespace
 }  // namespace lingqiao

@@ -57,8 +57,7 @@ std::unique_ptr<AdbClient> Connected(const SimulatedEmulators& sim, size_t devic
 Lines EffectsOfLine(const SimulatedEmulators& sim, AdbClient& adb, const std::string& line,
                     bool expectEffect = true, bool expectResult = true) {
   const size_t before = sim.Effects(0).size();
-  std::string callFormat;
-  EXPECT_EQ(ExecuteScriptLine(adb, line, callFormat, false), expectResult) << GbkToUtf8(line);
+  EXPECT_EQ(ExecuteScriptLine(adb, line), expectResult) << GbkToUtf8(line);
   const Lines all = expectEffect ? sim.EffectsAfter(0, before) : sim.EffectsAfter(0, before, 1500);
   return Lines(all.begin() + static_cast<long>(before), all.end());
 }
@@ -315,10 +314,9 @@ TEST(EndToEnd, APictureCutFromTheScreenIsTappedAtItsCentre) {
   ScriptContext context;
   context.scriptFolder = sim.Folder().string();
   size_t before = sim.Effects(0).size();
-  std::string callFormat;
   LineFailure failure;
-  EXPECT_TRUE(ExecuteScriptLine(*adb, "等待屏幕图片(icon.png,3000)", callFormat, false, context, &failure));
-  EXPECT_TRUE(ExecuteScriptLine(*adb, "点击屏幕图片(icon.png)", callFormat, false, context, &failure))
+  EXPECT_TRUE(ExecuteScriptLine(*adb, "等待屏幕图片(icon.png,3000)", context, &failure));
+  EXPECT_TRUE(ExecuteScriptLine(*adb, "点击屏幕图片(icon.png)", context, &failure))
       << GbkToUtf8(LineFailureReason(failure));
   Lines effects = sim.EffectsAfter(0, before);
   EXPECT_EQ(Lines(effects.begin() + static_cast<long>(before), effects.end()),

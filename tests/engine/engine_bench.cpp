@@ -39,7 +39,7 @@ void BM_DescribeLine(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     std::string callFormat;
-    benchmark::DoNotOptimize(ExecuteScriptLine(*client.adb, Lines()[i], callFormat, true));
+    benchmark::DoNotOptimize(DescribeScriptLine(Lines()[i], callFormat));
     benchmark::DoNotOptimize(callFormat);
     if (++i == Lines().size()) i = 0;
   }
@@ -49,11 +49,10 @@ BENCHMARK(BM_DescribeLine);
 
 void BM_ExecuteLine(benchmark::State& state) {
   testing::RecordedClient client;
-  std::string callFormat;
   size_t i = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ExecuteScriptLine(*client.adb, Lines()[i], callFormat, false));
+    benchmark::DoNotOptimize(ExecuteScriptLine(*client.adb, Lines()[i]));
     if (++i == Lines().size()) i = 0;
     // The recording console keeps every line; forget them now and then.
     if ((++n & 4095) == 0) client.Clear();

@@ -122,8 +122,7 @@ struct LineRun {
 
 LineRun RunLine(RecordedClient& client, const std::string& line, const ScriptContext& context) {
   LineRun run{};
-  std::string callFormat;
-  run.ok = ExecuteScriptLine(*client.adb, line, callFormat, false, context, &run.failure);
+  run.ok = ExecuteScriptLine(*client.adb, line, context, &run.failure);
   return run;
 }
 

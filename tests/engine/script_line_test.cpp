@@ -99,7 +99,7 @@ TEST(ExecuteScriptLine, CatalogueAndFailureRules) {
     RecordedClient client;
     std::string callFormat = "untouched";
     const int64_t before = client.clock->PausedMs();
-    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line, callFormat, false), c.result);
+    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line), c.result);
     std::vector<std::string> expected;
     for (const std::string& l : c.lines) expected.push_back(Expand(l, client));
     EXPECT_EQ(client.Lines(), expected);
@@ -127,9 +127,8 @@ TEST(ExecuteScriptLine, AnEmptyLastPieceIsRefusedShortOfAFullSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     RecordedClient client;
-    std::string callFormat;
     LineFailure failure;
-    EXPECT_FALSE(ExecuteScriptLine(*client.adb, c.line, callFormat, false, nullptr, &failure));
+    EXPECT_FALSE(ExecuteScriptLine(*client.adb, c.line, {}, &failure));
     EXPECT_EQ(failure.kind == LineFailure::Kind::kArguments, c.argumentsRefused);
     EXPECT_TRUE(client.Lines().empty());
   }
@@ -159,9 +158,8 @@ TEST(ExecuteScriptLine, InstallChecksTheFileThenReadsAdbsAnswer) {
     RecordedClient client([&](const std::string& line) {
       return c.answer + line.substr(line.rfind(' ') + 1) + "\r\n";
     });
-    std::string callFormat;
     LineFailure failure;
-    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line, callFormat, false, nullptr, &failure), c.reason.empty());
+    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line, {}, &failure), c.reason.empty());
     EXPECT_EQ(LineFailureReason(failure), c.reason);
     const std::vector<std::string> lines = client.Lines();
     EXPECT_EQ(lines.size(), c.sent ? 1u : 0u);
@@ -176,8 +174,7 @@ TEST(ExecuteScriptLine, InstallChecksTheFileThenReadsAdbsAnswer) {
 // has been asked for and waited on.
 TEST(ExecuteScriptLine, TapTextFailsWhenTheTextIsNotShown) {
   RecordedClient client;
-  std::string callFormat;
-  EXPECT_FALSE(ExecuteScriptLine(*client.adb, "点击屏幕文本(设置)", callFormat, false));
+  EXPECT_FALSE(ExecuteScriptLine(*client.adb, "点击屏幕文本(设置)"));
   const auto lines = client.Lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], client.Device() + " shell uiautomator dump /sdcard/ui.xml");
@@ -196,8 +193,7 @@ TEST(ExecuteScriptLine, TapTextTapsTheNodesCentre) {
     }
     return std::string();
   });
-  std::string callFormat;
-  EXPECT_TRUE(ExecuteScriptLine(*adb, "点击屏幕文本(设置)", callFormat, false));
+  EXPECT_TRUE(ExecuteScriptLine(*adb, "点击屏幕文本(设置)"));
   const auto lines = client.Lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), client.Device() + " shell input tap 20 30");
@@ -229,11 +225,11 @@ TEST(ExecuteScriptLine, DescribeGivesEachCommandsCallFormat) {
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(kNames[i]);
     std::string callFormat;
-    EXPECT_FALSE(ExecuteScriptLine(*client.adb, std::string(kNames[i]) + "(xyz)", callFormat, true));
+    EXPECT_FALSE(DescribeScriptLine(std::string(kNames[i]) + "(xyz)", callFormat));
     EXPECT_EQ(callFormat, kCallFormats[i]);
     // A line of the command runs with its text as its help, whatever is written after the name.
     callFormat.clear();
-    EXPECT_FALSE(ExecuteScriptLine(*client.adb, std::string(kNames[i]) + "()", callFormat, true));
+    EXPECT_FALSE(DescribeScriptLine(std::string(kNames[i]) + "()", callFormat));
     EXPECT_EQ(callFormat, kCallFormats[i]);
   }
   EXPECT_TRUE(client.Lines().empty());
@@ -257,7 +253,7 @@ TEST(ExecuteScriptLine, DescribeLeavesTheTextForUnknownAndUnmatchedLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string callFormat = "old";
-    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line, callFormat, true), c.result);
+    EXPECT_EQ(DescribeScriptLine(c.line, callFormat), c.result);
     EXPECT_EQ(callFormat, c.callFormat);
   }
   EXPECT_TRUE(client.Lines().empty());

@@ -220,19 +220,9 @@ TEST(ChooseAdb, BesideTheProgramThenPathThenTheSdk) {
   }
 }
 
-// The text adb prints when its server is of another version, as users quote it.
-TEST(FindAdbVersionClash, ReadsBothVersionsFromAdbsOwnWords) {
-  const auto clash = FindAdbVersionClash(
-      "adb server version (36) doesn't match this client (41); killing...\r\n"
-      "* daemon started successfully\r\n");
-  ASSERT_TRUE(clash.has_value());
-  EXPECT_EQ(clash->server, 36);
-  EXPECT_EQ(clash->client, 41);
-  for (const char* other : {"", "* daemon not running; starting now at tcp:5037\r\n* daemon started successfully\r\n",
-                            "adb server version (36) doesn't match this client (", "adb server version (x) doesn't match"}) {
-    EXPECT_FALSE(FindAdbVersionClash(other).has_value()) << other;
-  }
-  const std::string line = AdbVersionClashLine(*clash);
+// The line that names a clash says both versions and the way out.
+TEST(AdbVersionClashLine, NamesBothVersionsAndTheWayOut) {
+  const std::string line = AdbVersionClashLine({36, 41});
   for (const char* part : {"36", "41", "同一个ADB", "关闭那个程序"}) EXPECT_NE(line.find(part), std::string::npos) << part;
 }
 
@@ -252,28 +242,6 @@ TEST(StartAdb, AServerOfAnotherAdbIsNamedInOneLine) {
 }
 
 // --- Ready before running ---
-
-TEST(ReadinessFromAnswers, StateFromTheListThenBootCompleted) {
-  const std::string list = "127.0.0.1:16384\tdevice\n127.0.0.1:62001\toffline\nemulator-5554\tdevice\n";
-  const struct {
-    const char* serial;
-    const char* getprop;
-    DeviceReadiness readiness;
-  } cases[] = {
-      {"127.0.0.1:16384", "OKAYOKAY1\n", DeviceReadiness::kReady},
-      {"emulator-5554", "OKAYOKAY1\r\n", DeviceReadiness::kReady},
-      {"127.0.0.1:16384", "OKAYOKAY\n", DeviceReadiness::kBooting},  // not set yet
-      {"127.0.0.1:16384", "OKAYOKAY0\n", DeviceReadiness::kBooting},
-      {"127.0.0.1:62001", "", DeviceReadiness::kOffline},
-      {"127.0.0.1:16384", "OKAYFAIL0012device offline", DeviceReadiness::kUnknown},
-      {"127.0.0.1:16384", "", DeviceReadiness::kUnknown},  // no answer: nothing to wait for
-      {"127.0.0.1:5555", "OKAYOKAY1\n", DeviceReadiness::kGone},  // not in the list
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ReadinessFromAnswers(list, c.serial, c.getprop), c.readiness) << c.serial << " " << c.getprop;
-  }
-  EXPECT_EQ(ReadinessFromAnswers("", "127.0.0.1:16384", ""), DeviceReadiness::kGone);  // an empty list
-}
 
 // A probe that gives its answers in turn and then the last one for ever.
 ReadyWait Scripted(std::vector<DeviceReadiness> answers, int* probes = nullptr) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string line(reinterpret_cast<const char*>(data), size);
 
   std::string callFormat;
-  const bool result = ExecuteScriptLine(client->adb(), line, callFormat, true);
+  const bool result = DescribeScriptLine(line, callFormat);
   FUZZ_CHECK(client->console().Lines().empty());
 
   const auto expected = fuzz::ReferenceSplitLine(line);

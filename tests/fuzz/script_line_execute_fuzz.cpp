@@ -28,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptContext context;
   // Not for 延时: cut into slices for a stop, a wait of 2^31 ms would take seconds of counting.
   if (ParseScriptLine(line).name != ScriptCommands()[1].name) context.stop = &stop;
-  std::string callFormat;
-  const bool result = ExecuteScriptLine(client->adb(), line, callFormat, false, context);
-  FUZZ_CHECK(callFormat.empty());
+  const bool result = ExecuteScriptLine(client->adb(), line, context);
   const auto lines = client->console().Lines();
   for (const std::string& written : lines) {
     FUZZ_CHECK(written.find('\n') == std::string::npos);

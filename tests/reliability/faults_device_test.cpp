@@ -129,9 +129,8 @@ TEST(DeviceFaults, ASlowDeviceAgainstTheCaptureAndDumpTimeOuts) {
     }
 
     // 点击屏幕文本 waits for the dump the same way; a dump too late is a failing line.
-    std::string callFormat;
     began = Clock::now();
-    EXPECT_EQ(ExecuteScriptLine(*adb, "点击屏幕文本(设置)", callFormat, false), c.inTime);
+    EXPECT_EQ(ExecuteScriptLine(*adb, "点击屏幕文本(设置)"), c.inTime);
     seconds = SecondsSince(began);
     EXPECT_LT(seconds, 3.0 + 2.0);
   }
