@@ -1,5 +1,7 @@
 #include "run_display.h"
 
+#include "engine/status_panels.h"
+
 namespace lingqiao {
 
 std::string FitToColumns(const std::string& gbk, int columns) {
@@ -28,7 +30,7 @@ std::string RunDisplay::Prefix(int device) const {
 }
 
 std::string RunDisplay::RunStateText(int device) const {
-  return Prefix(device) + "运行状态：" + states_[static_cast<size_t>(device)];
+  return Prefix(device) + std::string(StatusPanelPrefix(StatusPanel::kRunState)) + states_[static_cast<size_t>(device)];
 }
 
 // The run-state block sits below everything printed; the cursor waits on the line after it.
@@ -84,8 +86,9 @@ void RunDisplay::OutputLine(int device, const std::string& line) {
 }
 
 void RunDisplay::Status(int device, const std::string& text) {
-  Keep(device, "软件提示：" + text);
-  EmitOut(Prefix(device) + "软件提示：" + text + "\n");
+  const std::string line = std::string(StatusPanelPrefix(StatusPanel::kStatus)) + text;
+  Keep(device, line);
+  EmitOut(Prefix(device) + line + "\n");
 }
 
 void RunDisplay::ConsoleLine(int device, const std::string& line) {
@@ -95,7 +98,7 @@ void RunDisplay::ConsoleLine(int device, const std::string& line) {
 
 void RunDisplay::RunState(int device, const std::string& text) {
   if (!live_) {
-    EmitOut(Prefix(device) + "运行状态：" + text + "\n");
+    EmitOut(Prefix(device) + std::string(StatusPanelPrefix(StatusPanel::kRunState)) + text + "\n");
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);

@@ -24,7 +24,11 @@ void ViewReporter::ShowStatus(const std::string& text) {
     std::lock_guard<std::mutex> lock(statusMutex_);
     lastStatus_ = text;
   }
-  view_.SetStatusText(0, "软件提示：" + text);
+  SetStatus(text);
+}
+
+void ViewReporter::SetStatus(const std::string& text) {
+  view_.SetStatusText(StatusPanel::kStatus, std::string(StatusPanelPrefix(StatusPanel::kStatus)) + text);
 }
 
 void ViewReporter::ShowBusyStatus(const std::string& text) {
@@ -33,7 +37,7 @@ void ViewReporter::ShowBusyStatus(const std::string& text) {
     if (lastStatus_ != text) statusBeforeBusy_ = lastStatus_;
     lastStatus_ = text;
   }
-  view_.SetStatusText(0, "软件提示：" + text);
+  SetStatus(text);
 }
 
 void ViewReporter::EndBusyStatus(const std::string& text) {
@@ -43,11 +47,11 @@ void ViewReporter::EndBusyStatus(const std::string& text) {
     if (lastStatus_ != text) return;
     lastStatus_ = restored = statusBeforeBusy_;
   }
-  view_.SetStatusText(0, "软件提示：" + restored);
+  SetStatus(restored);
 }
 
 void ViewReporter::ShowRunState(const std::string& text) {
-  view_.SetStatusText(1, "运行状态：" + text);
+  view_.SetStatusText(StatusPanel::kRunState, std::string(StatusPanelPrefix(StatusPanel::kRunState)) + text);
 }
 
 void ViewReporter::RefreshThumbnail(AdbClient& adb) {
@@ -352,7 +356,8 @@ void MainController::ConnectToEmulator(const std::string& address) {
 
 const std::vector<EmulatorRow>& EmulatorRows() {
   static const std::vector<EmulatorRow> kRows = {
-      {"天天模拟器", "127.0.0.1:6555"},
+      // The start-up connects to the first row; the literal behind the view ends in a NUL.
+      {"天天模拟器", kDefaultEmulatorAddress.data()},
       {"逍遥模拟器", "127.0.0.1:21503"},
       {"海马玩模拟器", "127.0.0.1:26944"},
   };

@@ -75,7 +75,7 @@ void MainController::ShowFileState() {
   MainView& view = shared_->view;
   const std::string name = currentScriptPath_.empty() ? "新脚本" : FileNameOf(currentScriptPath_);
   const bool modified = view.SendEditor(sci::kGetModify) != 0;
-  view.SetStatusText(2, "当前脚本：" + name + (modified ? "*" : ""));
+  view.SetStatusText(StatusPanel::kScript, std::string(StatusPanelPrefix(StatusPanel::kScript)) + name + (modified ? "*" : ""));
 }
 
 void MainController::OnEditorModifiedChanged() { ShowFileState(); }

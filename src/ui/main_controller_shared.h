@@ -41,6 +41,7 @@ class ViewReporter : public Reporter {
   void EndBusyStatus(const std::string& text);
 
  private:
+  void SetStatus(const std::string& text);  // the status panel, prefix added
   MainView& view_;
   std::mutex statusMutex_;
   std::string lastStatus_;

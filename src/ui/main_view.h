@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/status_panels.h"
+
 namespace lingqiao::ui {
 
 // The answer to a question box. Closing a Yes/No box counts as No; closing a Yes/No/Cancel
@@ -74,9 +76,8 @@ class MainView {
   // Appends `text` (which carries its own CR LF) at the end of the output log and scrolls it
   // to the end (EM_SETSEL at the end, EM_SCROLLCARET, EM_REPLACESEL).
   virtual void AppendOutputText(const std::string& text) = 0;
-  // Replaces the whole text of status-bar panel `panel` (0 status, 1 run state, 2 the current
-  // file). The text already holds the panel's prefix.
-  virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // Replaces the whole text of a status-bar panel. The text already holds the panel's prefix.
+  virtual void SetStatusText(StatusPanel panel, const std::string& text) = 0;
   // Shows the bytes of a PNG file in the thumbnail, stretched to its client area; empty
   // bytes, or bytes that are not a picture, leave the box without a picture.
   virtual void SetThumbnailPicture(const std::string& pngBytes) = 0;

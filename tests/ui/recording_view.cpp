@@ -18,14 +18,15 @@ void RecordingView::AppendOutputText(const std::string& text) {
   output_ += text;
 }
 
-void RecordingView::SetStatusText(int panel, const std::string& text) {
-  ASSERT_TRUE(panel >= 0 && panel <= 2) << panel;
+void RecordingView::SetStatusText(StatusPanel which, const std::string& text) {
+  const int panel = static_cast<int>(which);
+  ASSERT_TRUE(panel >= 0 && panel < kStatusPanelCount) << panel;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     panels_[panel] = text;
   }
-  const std::string prefix = "软件提示：";
-  if (panel == 0) Event("status " + (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
+  const std::string prefix(StatusPanelPrefix(StatusPanel::kStatus));
+  if (which == StatusPanel::kStatus) Event("status " + (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text));
 }
 
 void RecordingView::SetThumbnailPicture(const std::string& pngBytes) {

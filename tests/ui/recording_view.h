@@ -26,7 +26,7 @@ class RecordingView : public ui::MainView {
 
   // --- MainView ---
   void AppendOutputText(const std::string& text) override;
-  void SetStatusText(int panel, const std::string& text) override;
+  void SetStatusText(StatusPanel panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void SetLargeViewPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
@@ -112,7 +112,9 @@ class RecordingView : public ui::MainView {
 
   mutable std::mutex mutex_;
   std::string output_;
-  std::string panels_[3] = {"软件提示：", "运行状态：", "当前脚本："};
+  std::string panels_[kStatusPanelCount] = {std::string(StatusPanelPrefix(StatusPanel::kStatus)),
+                                            std::string(StatusPanelPrefix(StatusPanel::kRunState)),
+                                            std::string(StatusPanelPrefix(StatusPanel::kScript))};
   bool modified_ = false;
   std::string picture_;
   int pictureSets_ = 0;

@@ -323,11 +323,11 @@ void MainWindow::CreateOutputPanel() {
   outputTabs_.PutOnPage(hintPage, hint_);
   outputTabs_.SelectPage(outputPage);
   // Below the output frame, along the bottom of the client area (PlaceStatusBar).
-  status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId, 3,
-                 kStatusPanelWidth);
-  status_.SetPanelText(0, "软件提示：");
-  status_.SetPanelText(1, "运行状态：");
-  status_.SetPanelText(2, "当前脚本：");
+  status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId,
+                 kStatusPanelCount, kStatusPanelWidth);
+  for (const StatusPanel panel : {StatusPanel::kStatus, StatusPanel::kRunState, StatusPanel::kScript}) {
+    SetStatusText(panel, std::string(StatusPanelPrefix(panel)));
+  }
 }
 
 void MainWindow::ConnectEvents() {
@@ -388,7 +388,9 @@ void MainWindow::CreateShortcuts() {
 
 void MainWindow::AppendOutputText(const std::string& text) { output_.Append(text); }
 
-void MainWindow::SetStatusText(int panel, const std::string& text) { status_.SetPanelText(panel, text); }
+void MainWindow::SetStatusText(StatusPanel panel, const std::string& text) {
+  status_.SetPanelText(static_cast<int>(panel), text);
+}
 
 void MainWindow::SetThumbnailPicture(const std::string& pngBytes) {
   thumbnail_.SetPicture({reinterpret_cast<const unsigned char*>(pngBytes.data()), pngBytes.size()});

@@ -64,7 +64,7 @@ class MainWindow : public Window, public MainView {
 
   // MainView.
   void AppendOutputText(const std::string& text) override;
-  void SetStatusText(int panel, const std::string& text) override;
+  void SetStatusText(StatusPanel panel, const std::string& text) override;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void SetLargeViewPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
