@@ -101,4 +101,19 @@ struct MainController::Shared {
   int watchers = 0;  // the library's watch, which runs until it is stopped
 };
 
+// Clears a busy flag when the work it marks ends, however it ends.
+class BusyFlag {
+ public:
+  explicit BusyFlag(std::atomic<bool>& flag) : flag_(flag) {}
+  ~BusyFlag() { flag_ = false; }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
+// The emulator a connection under way, or asked for, goes to; empty when there is none.
+std::string ConnectionUnderWay(MainController::Shared& shared);
+
 }  // namespace lingqiao::ui
