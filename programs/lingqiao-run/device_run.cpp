@@ -145,6 +145,8 @@ bool CheckSent(DeviceRun& s, const RunContext& ctx, bool ok, int number, LineFai
 // for the console before the END line.
 RunSteps StepsOf(DeviceRun& s, const RunContext& ctx) {
   RunSteps steps;
+  // A dry run waits for nothing.
+  if (!ctx.options.dryRun) steps.pacing = ctx.options.pace;
   steps.context.stop = &ctx.stop;
   // Picture files are looked for beside the script, then in the program's Wexil folder. The
   // folder is made whole: an APK found there goes to adb, which the console runs in adb's own

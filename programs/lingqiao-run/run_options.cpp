@@ -228,6 +228,15 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
       options.commandTimeoutMs = std::stoi(value);
       continue;
     }
+    if (!TakeValue(args, i, "--pace", value, matched, error)) return false;
+    if (matched) {
+      if (value != "pauses" && value != "done") {
+        error = "选项 --pace 的取值应是 pauses 或 done：" + value;
+        return false;
+      }
+      options.pace = value == "done" ? Pacing::kCommandDone : Pacing::kPauses;
+      continue;
+    }
     error = "未知选项：" + arg;
     return false;
   }
@@ -305,6 +314,10 @@ std::string UsageText() {
          "                     运行结束时（写 END 行和截图之前）要等模拟器的控制台执行完写入的\n"
          "                     每一条命令：尚未执行完的命令每条最多等这么久，默认 30000。到时仍未\n"
          "                     执行完的模拟器算作出错，小结中写明控制台停在哪一行。\n"
+         "  --pace pauses|done\n"
+         "                     每条 adb 命令写入控制台后怎样等：pauses（默认）与主窗口一样等固定\n"
+         "                     的时间（多数命令 100 毫秒），有的脚本靠这些等待；done 等到控制台\n"
+         "                     再次显示提示符、即该命令执行完为止（最多 10 秒），快得多。\n"
          "  --list-emulators   列出本机正在运行的模拟器，每行一个：品牌、地址、来源（端口规则、\n"
          "                     BlueStacks 配置文件或 adb devices），以制表符分隔；找到时退出码 0，\n"
          "                     一个也没有时为 1。不运行脚本。\n"

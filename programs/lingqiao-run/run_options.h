@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/adb_client.h"
+
 namespace lingqiao {
 
 // "--device auto": every emulator found running on this PC.
@@ -20,6 +22,8 @@ struct RunOptions {
   int commandTimeoutMs = kDefaultCommandTimeoutMs;
   bool dryRun = false;
   bool strict = false;  // a line naming no command fails instead of passing
+  // --pace done: each adb line waits until its command has ended, not for the fixed pauses.
+  Pacing pace = Pacing::kPauses;
   bool listEmulators = false;  // print the emulators found and run nothing
   bool help = false;
   bool version = false;

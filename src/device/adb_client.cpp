@@ -19,6 +19,8 @@ constexpr int kConnectAttempts = 10;
 constexpr uint64_t kServerStartLimitMs = 10000;
 // With the version command done and no version line, the interpreter sits at its prompt.
 constexpr uint64_t kPromptQuietMs = 2000;
+// How often a line that waits for its command's end looks at the output.
+constexpr int kCommandDonePollMs = 1;
 
 bool EndsWithPrompt(const std::string& text) {
   return !text.empty() && text.back() == '>';
@@ -161,12 +163,43 @@ std::string AdbClient::RunAdbCommand(std::string_view commandLine, std::optional
   // An interpreter that ended just now has not run the line: once more, in a new one.
   if (!console_->Write(commandLine) && !console_->IsRunning() && EnsureConsole())
     console_->Write(commandLine);
-  const int pause = pauseMs.value_or(kDefaultPauseMs);
-  clock_->Sleep(pause);
-  std::string result = console_->Read(pause);
+  std::string result;
+  if (pacing_ == Pacing::kCommandDone && !pauseMs) {
+    result = ReadUntilCommandDone();
+  } else {
+    const int pause = pauseMs.value_or(kDefaultPauseMs);
+    clock_->Sleep(pause);
+    result = console_->Read(pause);
+  }
   NoteVersionClash(result);
   if (output) *output = result;
   return result;
+}
+
+// The interpreter shows its prompt again once the line's command has ended (Wine's cmd too,
+// which echoes no line); the prompt names adb's folder, which an answer of adb's rarely ends in.
+std::string AdbClient::ReadUntilCommandDone() {
+  const std::string folder = FolderOf(consoleAdbPath_);
+  const uint64_t start = clock_->TickCount();
+  std::string output;
+  for (;;) {
+    output += console_->Read();
+    if (EndsWithPrompt(output) && (folder.empty() || CountPrompts(output, folder) >= 1)) return output;
+    if (!console_->IsRunning() || clock_->TickCount() - start >= static_cast<uint64_t>(kCommandDoneLimitMs)) {
+      return output;
+    }
+    clock_->Sleep(kCommandDonePollMs);
+  }
+}
+
+void AdbClient::SetPacing(Pacing pacing) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  pacing_ = pacing;
+}
+
+Pacing AdbClient::GetPacing() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return pacing_;
 }
 
 bool AdbClient::Connect(std::string& errorText) {

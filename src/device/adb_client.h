@@ -25,8 +25,21 @@ struct CommandSent {
   std::string problem;
 };
 
+// How the client waits for a command line it wrote.
+enum class Pacing {
+  // A fixed pause after each line, then whatever has come (100 ms for most lines): the pacing
+  // scripts have always run with, whose waits some of them count on.
+  kPauses,
+  // Until the interpreter shows its prompt again after the line: the command has ended. No
+  // longer than kCommandDoneLimitMs, for a command that never ends.
+  kCommandDone,
+};
+
 class AdbClient {
  public:
+  // The longest a line waits for its command's end under Pacing::kCommandDone.
+  static constexpr int kCommandDoneLimitMs = 10000;
+
   // The real interpreter and the real clock.
   AdbClient();
   // A given console and clock (recording console, counting clock).
@@ -52,8 +65,11 @@ class AdbClient {
   std::string GetAdbPath() const;
   void SetDeviceAddress(std::string_view address);
   std::string GetDeviceAddress() const;
+  // Writes the line and waits as the pacing says; an explicit `pauseMs` is always paused.
   std::string RunAdbCommand(std::string_view commandLine, std::optional<int> pauseMs = std::nullopt,
                             std::string* output = nullptr);
+  void SetPacing(Pacing pacing);
+  Pacing GetPacing() const;
   // How many command lines so far the interpreter could not take as written (longer than it
   // reads, or holding a NUL) and so never ran; the caller that wrote them tells its user.
   int RefusedLines() const { return refusedLines_.load(); }
@@ -129,6 +145,8 @@ class AdbClient {
   // The connection handler, when there is one and it is not running already.
   CommandSent AskConnectionHandler(bool wasThere, const std::string& adbAnswer);
   void NoteVersionClash(const std::string& output);
+  // What the interpreter prints until its prompt in adb's folder comes back.
+  std::string ReadUntilCommandDone();
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
   std::string FetchDeviceFile(const std::string& makeLine, const std::string& remotePath,
@@ -147,6 +165,7 @@ class AdbClient {
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
   int installs_ = 0;  // numbers the marker after each install
+  Pacing pacing_ = Pacing::kPauses;
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
   ConnectionHandler connectionHandler_;

@@ -19,8 +19,26 @@ void RunSession::Begin() {
   reporter_.AppendOutput("START：开始执行代码");
 }
 
+namespace {
+
+// The run's pacing on the client for as long as the run goes.
+class PacingForTheRun {
+ public:
+  PacingForTheRun(AdbClient& adb, Pacing pacing) : adb_(adb), before_(adb.GetPacing()) { adb_.SetPacing(pacing); }
+  ~PacingForTheRun() { adb_.SetPacing(before_); }
+  PacingForTheRun(const PacingForTheRun&) = delete;
+  PacingForTheRun& operator=(const PacingForTheRun&) = delete;
+
+ private:
+  AdbClient& adb_;
+  const Pacing before_;
+};
+
+}  // namespace
+
 RunOutcome RunSession::Run(std::string_view scriptText, bool deviceConnected) {
   if (!begun_) Begin();
+  const PacingForTheRun pacing(adb_, steps_.pacing);
   RunOutcome outcome = RunLines(scriptText, deviceConnected);
   bool capture = true;
   if (outcome.end != RunOutcome::End::kStopped && steps_.afterLines) {

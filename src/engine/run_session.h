@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "device/adb_client.h"
 #include "engine/script_line.h"
 
 namespace lingqiao {
 
-class AdbClient;
 class Reporter;
 
 struct RunOutcome {
@@ -32,6 +32,10 @@ struct RunOutcome {
 struct RunSteps {
   // The stop flag, the folders picture files are looked for in, the dry run's description.
   ScriptContext context;
+  // How each adb line of the run is waited for: the fixed pauses scripts have always had, or
+  // (opt-in: lingqiao-run --pace done) until the console shows the command has ended. The
+  // client's own pacing comes back after the run.
+  Pacing pacing = Pacing::kPauses;
   // Before a line is carried out: false fails it without sending anything (`failure` says
   // why). lingqiao-run's own checks of a line go here.
   std::function<bool(std::string_view line, int number, LineFailure& failure)> beforeLine;

@@ -424,5 +424,62 @@ TEST(AdbClientScreen, TapTextTapsTheCentreOfTheNode) {
   EXPECT_EQ(c.console->Lines().size(), 2u) << "no tap";
 }
 
+// A console whose answer to a line comes a piece per read, as a command that takes a while
+// prints it.
+class PiecewiseConsole : public Console {
+ public:
+  explicit PiecewiseConsole(Lines pieces) : pieces_(std::move(pieces)) {}
+  bool Write(std::string_view) override {
+    waiting_ = pieces_;
+    return true;
+  }
+  std::string Read(int) override {
+    if (waiting_.empty()) return {};
+    std::string piece = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    return piece;
+  }
+  bool IsRunning() override { return true; }
+
+ private:
+  Lines pieces_;
+  Lines waiting_;
+};
+
+// Paced by the command's end, a line takes what the console prints until adb's folder's prompt
+// comes back, however long that is, and no longer; another text ending in ">" is no prompt. A
+// command that never ends holds the line up to the limit. The pauses take what came in theirs.
+TEST(AdbClientPacing, ALineWaitsForItsCommandsEndOrTheFixedPause) {
+  const std::string prompt = "C:" + Sep() + "F>";
+  const std::string tap = "adb -s 127.0.0.1:6555 shell input tap 1 2\r\n";
+  const struct {
+    const char* name;
+    Pacing pacing;
+    Lines pieces;
+    std::string output;
+    int64_t pausedMs;
+  } cases[] = {
+      {"done: the prompt after three empty reads", Pacing::kCommandDone, {"", "", "", tap, "\r\n" + prompt},
+       tap + "\r\n" + prompt, 4},
+      {"done: at once", Pacing::kCommandDone, {tap + "\r\n" + prompt}, tap + "\r\n" + prompt, 0},
+      {"done: an answer ending in >", Pacing::kCommandDone, {tap, "a>", "", "\r\n" + prompt},
+       tap + "a>\r\n" + prompt, 3},
+      {"done: no prompt ever", Pacing::kCommandDone, {tap}, tap, AdbClient::kCommandDoneLimitMs},
+      {"pauses", Pacing::kPauses, {tap, "\r\n" + prompt}, tap, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<CountingClock>(false);
+    auto console = std::make_unique<PiecewiseConsole>(c.pieces);
+    AdbClient adb(std::move(console), clock);
+    adb.UseStartedServer("C:" + Sep() + "F" + Sep() + "adb.exe");
+    adb.RunAdbCommand("adb version");  // the pieces the folder change left
+    adb.SetPacing(c.pacing);
+    const int64_t before = clock->PausedMs();
+    EXPECT_EQ(adb.RunAdbCommand("adb -s 127.0.0.1:6555 shell input tap 1 2"), c.output);
+    EXPECT_EQ(clock->PausedMs() - before, c.pausedMs);
+  }
+}
+
 }  // namespace
 }  // namespace lingqiao

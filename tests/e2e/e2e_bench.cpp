@@ -4,6 +4,11 @@
 // time divided by the pauses the run asked for on each device. Above 1 is time the run spent
 // beyond its own pauses (adb, the console, the simulator, contention).
 //
+// BM_TapLinePacing: one tap line as a run session carries it out, in each pacing (0: the fixed
+// pauses, 1: until the console shows the command has ended), against the device's own time:
+// the same "adb -s ADDRESS shell input tap" run straight from a shell. beyond_device_ms is what
+// the line costs on top of that (the connect before the tap, the console, the pauses).
+//
 // BM_RunnerOnDevices: lingqiao-run as a user starts it, a 20-tap script on 1, 8, 32 and 64
 // simulated devices (one simulator serving every port, the adb server up before, as in the
 // demo): the program's whole wall time, start-up, connections and closing captures included,
@@ -65,6 +70,47 @@ void BM_TapScript(benchmark::State& state) {
   state.counters["wall_per_pauses"] = ratioSum / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TapScript)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Mean milliseconds of `adb -s ADDRESS shell input tap 1 1` run from a shell, `count` times.
+double DirectTapMs(const SimulatedEmulators& sim, int count) {
+  const std::string command = SimulatedEmulators::AdbPath() + " -s " + sim.Address(0) + " shell input tap 1 1 >/dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < count; ++i) {
+    if (std::system(command.c_str()) != 0) return -1;
+  }
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count;
+}
+
+void BM_TapLinePacing(benchmark::State& state) {
+  const Pacing pacing = state.range(0) == 0 ? Pacing::kPauses : Pacing::kCommandDone;
+  constexpr int kLines = 20;
+  SimulatedEmulators sim(1);
+  if (!sim.Ready()) {
+    state.SkipWithError("the simulator did not start");
+    return;
+  }
+  AdbClient client;
+  client.StartServer(SimulatedEmulators::AdbPath());
+  client.SetDeviceAddress(sim.Address(0));
+  client.ConnectDevice();
+  std::string script;
+  for (int i = 0; i < kLines; ++i) script += "屏幕点击(" + std::to_string(100 + i) + ",200)\r\n";
+  double lineMs = 0, deviceMs = 0;
+  for (auto _ : state) {
+    deviceMs += DirectTapMs(sim, kLines);
+    RecordingReporter reporter(false);
+    RunSteps steps;
+    steps.pacing = pacing;
+    const auto start = std::chrono::steady_clock::now();
+    RunSession(client, reporter, std::move(steps)).Run(script);
+    lineMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kLines;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["line_ms"] = lineMs / n;
+  state.counters["device_ms"] = deviceMs / n;
+  state.counters["beyond_device_ms"] = (lineMs - deviceMs) / n;
+}
+BENCHMARK(BM_TapLinePacing)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Mean wall seconds of lingqiao-run for each number of devices, in the order measured.
 std::map<int, std::pair<double, int>>& RunnerWalls() {

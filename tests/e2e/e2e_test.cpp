@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "device/adb_client.h"
@@ -222,6 +223,38 @@ TEST(EndToEnd, RunnerOnThreeDevicesWithOneAbsentAndItsReport) {
               "      error message=\"连接失败，未运行\" type=\"connection\" \"连接模拟器端口：" + absent + " 失败\"\n"
               "    system-out \"正在开启ADB服务\\n开启ADB服务成功，开始连接\\n连接模拟器端口：" + absent + " 失败\"\n";
   EXPECT_EQ(testing::ReadJUnitReport(report), GbkToUtf8(expected));
+}
+
+// --pace done waits for each command's end instead of the fixed pauses: the same lines reach
+// the device in the same order, the output is the same, and a failing line fails alike.
+TEST(EndToEnd, TheRunnerPacedByTheCommandsEndsDoesWhatThePausesDo) {
+  SimulatedEmulators sim(1);
+  ASSERT_TRUE(sim.Ready());
+  const std::string script = (sim.Folder() / "paced.Wexil").string();
+  WriteWholeFile(script, "屏幕点击(10,20)\r\n屏幕滑动(1,2,3,4)\r\n模拟按键(4)\r\n文本输入(abc)\r\n"
+                         "点击屏幕文本(设置)\r\n屏幕点击(1)\r\n模拟按键(3)\r\n");
+  std::map<std::string, std::string> outputs;
+  std::map<std::string, Lines> effects;
+  for (const char* pace : {"pauses", "done"}) {
+    SCOPED_TRACE(pace);
+    const size_t before = sim.Effects(0).size();
+    std::string output;
+    EXPECT_EQ(RunProgram(ProgramFolder() + "/lingqiao-run --pace " + pace + " --device " + sim.Address(0) + " " + script,
+                         output),
+              1)
+        << output;
+    outputs[pace] = output;
+    const Lines all = sim.Effects(0);
+    effects[pace] = Lines(all.begin() + static_cast<long>(before), all.end());
+  }
+  EXPECT_EQ(outputs["done"], outputs["pauses"]);
+  EXPECT_EQ(effects["done"], effects["pauses"]);
+  ASSERT_FALSE(effects["done"].empty());
+  EXPECT_EQ(effects["done"].front(), Effect(sim, "\"tap\":[10,20]"));
+  EXPECT_NE(outputs["done"].find(GbkToUtf8("**错误：6行代码运行出错")), std::string::npos) << outputs["done"];
+  std::string refused;
+  EXPECT_EQ(RunProgram(ProgramFolder() + "/lingqiao-run --pace fast " + script, refused), 2);
+  EXPECT_NE(refused.find(GbkToUtf8("选项 --pace 的取值应是 pauses 或 done：fast")), std::string::npos) << refused;
 }
 
 TEST(EndToEnd, TheReportNamesTheFailingLine) {
