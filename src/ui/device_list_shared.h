@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "engine/reporter.h"
@@ -44,7 +43,9 @@ struct DeviceListShared {
   std::string adbPath;       // the adb whose server the start-up started; empty before
   DeviceClientFactory makeClient;
   std::map<std::string, std::shared_ptr<DeviceClient>> clients;
-  std::set<std::string> connecting;  // the devices a worker is connecting
+  // The devices a worker is connecting, each with whether it is to connect once more when
+  // done (checked again meanwhile).
+  std::map<std::string, bool> connecting;
 
   std::mutex viewMutex;
   std::atomic<bool> refreshing{false};

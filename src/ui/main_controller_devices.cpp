@@ -216,54 +216,76 @@ void MainController::FollowChecks(const std::vector<std::string>& checked, const
 
 void MainController::ConnectCheckedDevice(Shared& shared, const std::string& address) {
   DeviceListShared& devices = shared.devices;
-  std::shared_ptr<DeviceClient> client;
-  DeviceClientFactory makeClient;
-  std::string adbPath;
   {
-    std::lock_guard<std::mutex> lock(devices.mutex);
-    const DeviceRow* row = devices.list.Find(address);
-    if (!row || !row->checked || !devices.connecting.insert(address).second) return;
-    auto known = devices.clients.find(address);
-    if (known != devices.clients.end()) client = known->second;
-    makeClient = devices.makeClient;
-    adbPath = devices.adbPath;
-  }
-  // However this ends, the row is no longer being connected.
-  struct Connecting {
-    DeviceListShared& devices;
-    const std::string& address;
-    ~Connecting() {
-      std::lock_guard<std::mutex> lock(devices.mutex);
-      devices.connecting.erase(address);
-    }
-  } connecting{devices, address};
-  if (!client) {
-    if (!makeClient) return;
-    client = std::make_shared<DeviceClient>();
-    client->address = address;
-    client->reporter = std::make_unique<DeviceReporter>(shared.reporter, address);
-    // A new interpreter takes a moment to start: not under the list's lock.
-    client->adb = makeClient();
-    if (!client->adb) return;
     std::lock_guard<std::mutex> lock(devices.mutex);
     const DeviceRow* row = devices.list.Find(address);
     if (!row || !row->checked) return;
-    devices.clients[address] = client;
+    // A row unchecked and checked again while its worker still waits: that worker connects it
+    // once more when its wait has ended.
+    auto [at, first] = devices.connecting.emplace(address, false);
+    if (!first) {
+      at->second = true;
+      return;
+    }
   }
-  bool connected = false;
-  if (adbPath.empty() || !client->adb->UseStartedServer(adbPath)) {
-    client->reporter->AppendOutput("ADB服务未开启，无法连接");
-  } else {
-    ReadyWait wait = DefaultReadyWait([client] { return !client->wanted; });
-    const ReadinessProbe probe = ProbeOf(shared);
-    wait.probe = wait.offlineProbe = probe;
-    connected = lingqiao::ConnectToEmulator(*client->adb, *client->reporter, address, wait);
-  }
-  {
+  const auto connectOnce = [&shared, &devices, &address] {
+    std::shared_ptr<DeviceClient> client;
+    DeviceClientFactory makeClient;
+    std::string adbPath;
+    {
+      std::lock_guard<std::mutex> lock(devices.mutex);
+      auto known = devices.clients.find(address);
+      if (known != devices.clients.end()) client = known->second;
+      makeClient = devices.makeClient;
+      adbPath = devices.adbPath;
+    }
+    if (!client) {
+      if (!makeClient) return;
+      client = std::make_shared<DeviceClient>();
+      client->address = address;
+      client->reporter = std::make_unique<DeviceReporter>(shared.reporter, address);
+      // A new interpreter takes a moment to start: not under the list's lock.
+      client->adb = makeClient();
+      if (!client->adb) return;
+      std::lock_guard<std::mutex> lock(devices.mutex);
+      const DeviceRow* row = devices.list.Find(address);
+      if (!row || !row->checked) return;
+      devices.clients[address] = client;
+    }
+    bool connected = false;
+    if (adbPath.empty() || !client->adb->UseStartedServer(adbPath)) {
+      client->reporter->AppendOutput("ADB服务未开启，无法连接");
+    } else {
+      ReadyWait wait = DefaultReadyWait([client] { return !client->wanted; });
+      const ReadinessProbe probe = ProbeOf(shared);
+      wait.probe = wait.offlineProbe = probe;
+      connected = lingqiao::ConnectToEmulator(*client->adb, *client->reporter, address, wait);
+    }
+    {
+      std::lock_guard<std::mutex> lock(devices.mutex);
+      // A connection ended by an uncheck did not fail: the row says nothing of it.
+      if (connected || client->wanted) NoteConnection(devices.list, address, connected);
+    }
+    PublishDevices(shared);
+  };
+  bool again = true;
+  while (again) {
+    try {
+      connectOnce();
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(devices.mutex);
+      devices.connecting.erase(address);
+      throw;
+    }
     std::lock_guard<std::mutex> lock(devices.mutex);
-    NoteConnection(devices.list, address, connected);
+    auto at = devices.connecting.find(address);
+    again = at->second;
+    if (again) {
+      at->second = false;
+    } else {
+      devices.connecting.erase(at);
+    }
   }
-  PublishDevices(shared);
 }
 
 void MainController::OnDeviceSelected(const std::string& address) {

@@ -185,6 +185,24 @@ TEST_F(DeviceListControllerTest, UncheckingEndsTheWaitOfItsConnection) {
   EXPECT_EQ(SettingsText(), "checked_devices=\r\n");
 }
 
+// Unchecked and checked again while its first connection still goes: once that has ended, the
+// device is connected again through a new client, and the row is ready and checked.
+TEST_F(DeviceListControllerTest, CheckedAgainDuringItsConnectionConnectsOnceMore) {
+  StartWithThreeFound();
+  gate_.HoldAt("connect 127.0.0.1:62001");
+  controller_->OnDeviceChecked("127.0.0.1:62001", true);
+  gate_.WaitUntilHeld();
+  controller_->OnDeviceChecked("127.0.0.1:62001", false);
+  controller_->OnDeviceChecked("127.0.0.1:62001", true);
+  device_.reachable.insert("127.0.0.1:62001");
+  SetReadiness("127.0.0.1:62001", DeviceReadiness::kReady);
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(ClientsMade(), 2);
+  EXPECT_EQ(RowOf("127.0.0.1:62001")->texts[1], "就绪");
+  EXPECT_EQ(controller_->CheckedDevices(), Lines{"127.0.0.1:62001"});
+}
+
 TEST_F(DeviceListControllerTest, TheCheckedSetSurvivesARestartAndADamagedFileGivesNone) {
   StartWithThreeFound();
   controller_->OnDeviceChecked("127.0.0.1:16416", true);
