@@ -5,6 +5,8 @@
 
 #include "device/adb_client.h"
 #include "engine/screen_commands.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
@@ -41,12 +43,27 @@ bool StartAppOp(CommandCall& c) {
 }
 bool InstallOp(CommandCall& c) {
   // A relative name is looked for where picture files are, beside the script first, so that a
-  // script and its APK can travel together; one found nowhere goes to adb as written.
+  // script and its APK can travel together; then where adb itself would read it. The file is
+  // looked at before anything is sent: adb would only complain in English, after a push begun.
+  const std::string& name = c.argumentText;
   std::string looked;
-  const std::string found = FindScriptFile(c.argumentText, c.context, looked);
-  std::string output;
-  c.adb.InstallApk(found.empty() ? c.argumentText : found, output);
-  return true;
+  std::string path = FindScriptFile(name, c.context, looked);
+  // FindScriptFile looked only at an absolute path itself.
+  const bool absolute = looked == name;
+  // adb reads a relative path from the interpreter's folder, which is adb's own.
+  if (path.empty() && !absolute && FileExists(JoinPath(ParentFolderOf(c.adb.GetAdbPath()), name))) path = name;
+  if (path.empty()) {
+    c.failure.kind = LineFailure::Kind::kOther;
+    c.failure.text = "安装包文件不存在：" + name + (absolute || looked.empty() ? "" : "（找过：" + looked + "）");
+    return false;
+  }
+  // adb's answer is what tells; a dry run has none to read.
+  if (c.context.describeOnly) return DescribeInstead(c, "试运行：将安装 " + path + "，adb 回答 Success 才算装上");
+  std::string answer;
+  if (c.adb.InstallApk(path, answer, c.context.stop)) return true;
+  c.failure.kind = LineFailure::Kind::kOther;
+  c.failure.text = answer.empty() ? std::string("没有等到 adb 回答安装的结果") : "安装失败，adb 回答：" + answer;
+  return false;
 }
 bool TypeTextOp(CommandCall& c) {
   c.adb.InputText(c.argumentText);

@@ -41,9 +41,9 @@ struct ScriptContext {
   // The program's folder, whose "Wexil" folder is the second place; empty: the running
   // program's own folder.
   std::string programFolder;
-  // Set for a dry run, which has no screen to look at: the commands that read the screen check
-  // their arguments and picture files, then say through it what they would look for and do
-  // (GBK, one line), and succeed without asking the device anything.
+  // Set for a dry run, which has no screen to look at and no answer to read: the commands that
+  // read the screen, and 安装应用, check their arguments and files, then say through it what they
+  // would look for and do (GBK, one line), and succeed without asking the device anything.
   std::function<void(const std::string& what)> describeOnly;
 };
 
