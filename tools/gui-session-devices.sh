@@ -102,8 +102,13 @@ done
 before=$(thumbnail_difference 127.0.0.1:62025)
 driver select-device 127.0.0.1:62025 || devices_fail "the row could not be selected"
 status_holds "连接成功：127.0.0.1:62025" || devices_fail "the window did not connect to the selected row: $(driver status 0)"
-sleep 2
-after=$(thumbnail_difference 127.0.0.1:62025)
+# The thumbnail comes after the connection (a capture pulled and scaled): slow on a loaded
+# machine, so it is looked at again until it shows the device or a while has gone.
+for _ in $(seq 20); do
+  after=$(thumbnail_difference 127.0.0.1:62025)
+  [ -n "$after" ] && [ "$(echo "$after <= 0.12" | bc)" = 1 ] && break
+  sleep 1
+done
 echo "   thumbnail against 127.0.0.1:62025's screen: difference $before before the selection, $after after"
 if [ -z "$after" ] || [ "$(echo "$after > 0.12" | bc)" = 1 ] || [ -z "$before" ] || [ "$(echo "$before < $after + 0.05" | bc)" = 1 ]; then
   devices_fail "the thumbnail does not follow the selected row"
