@@ -133,8 +133,7 @@ bool TapScreenImageOp(CommandCall& call) {
   bool captured = false;
   const ImageMatch match = LookForPicture(call.adb, picture, threshold, captured);
   if (!match.found) return Fail(call, NotFound(name, captured, match));
-  call.adb.Tap(std::to_string(match.centreX), std::to_string(match.centreY));
-  return true;
+  return CommandWasSent(call, call.adb.Tap(std::to_string(match.centreX), std::to_string(match.centreY)));
 }
 
 bool WaitForScreenImageOp(CommandCall& call) {
