@@ -1,5 +1,6 @@
 // The controller's start and end, its commands, its reports, its worker threads and the menu
-// notices. The connection, the run, the files and the library have files of their own.
+// notices. The connection, the run, the device list, the files and the library have files of
+// their own.
 #include "ui/main_controller.h"
 
 #include <chrono>
@@ -137,6 +138,7 @@ void MainController::OnMainWindowCreated() {
   FillCommandTree();
   if (hooks_.applySkin) hooks_.applySkin();
   ConfigureEditor();
+  ShowRememberedDevices();
   if (shared_->adb) {
     StartWorker([adb = shared_->adb](Shared& shared) { StartupSteps(shared, *adb); });
   }
@@ -167,6 +169,7 @@ void MainController::ShutdownCleanup() {
   currentScriptPath_.clear();
   currentScriptPath_.shrink_to_fit();
   if (shared_->libraryWatch) shared_->libraryWatch->Stop();
+  EndDeviceClients();
   // Workers that still run keep their own reference; the client goes with the last one.
   shared_->adb.reset();
 }

@@ -60,6 +60,7 @@ void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& 
     shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address, wait);
   }
   if (!shared.connected) shared.reporter.ShowStatus("连接失败：" + adb.GetDeviceAddress());
+  NoteWindowConnection(shared, adb, shared.connected);
 }
 
 void MainController::StartupSteps(Shared& shared, AdbClient& adb) {
@@ -87,6 +88,7 @@ std::vector<FoundEmulator> MainController::SearchEmulators(Shared& shared) {
     shared.found = found;
   }
   shared.view.SetFoundEmulatorItems(items);
+  FollowFoundDevices(shared, &found);
   return found;
 }
 
@@ -201,6 +203,10 @@ void MainController::OnReconnectClicked() {
       if (chosen == FoundEmulatorItemText(emulator)) address = emulator.address;
     }
   }
+  ReconnectTo(address);
+}
+
+void MainController::ReconnectTo(const std::string& address) {
   if (!shared_->adb) return;
   const std::string underWay = ConnectionUnderWay(*shared_);
   if (!underWay.empty()) {
