@@ -192,15 +192,9 @@ std::string AdbClient::ReadUntilCommandDone() {
   }
 }
 
-void AdbClient::SetPacing(Pacing pacing) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  pacing_ = pacing;
-}
+void AdbClient::SetPacing(Pacing pacing) { pacing_ = pacing; }
 
-Pacing AdbClient::GetPacing() const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  return pacing_;
-}
+Pacing AdbClient::GetPacing() const { return pacing_; }
 
 bool AdbClient::Connect(std::string& errorText) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -165,7 +165,8 @@ class AdbClient {
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
   int installs_ = 0;  // numbers the marker after each install
-  Pacing pacing_ = Pacing::kPauses;
+  // Read without the lock: a run's pacing may be asked for while another thread holds it.
+  std::atomic<Pacing> pacing_{Pacing::kPauses};
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
   ConnectionHandler connectionHandler_;

@@ -139,6 +139,7 @@ void MainController::OnMainWindowCreated() {
   if (hooks_.applySkin) hooks_.applySkin();
   ConfigureEditor();
   ShowRememberedDevices();
+  shared_->view.SetMenuChecked(Command::kFastMode, FastMode());
   if (shared_->adb) {
     StartWorker([adb = shared_->adb](Shared& shared) { StartupSteps(shared, *adb); });
   }
@@ -182,6 +183,7 @@ void MainController::OnCommand(Command command) {
     case Command::kRunScript: RunScriptCommand(); return;
     case Command::kStopScript: StopScriptCommand(); return;
     case Command::kSettings: ShowSettingsNotice(); return;
+    case Command::kFastMode: ToggleFastMode(); return;
     case Command::kHelp: ShowHelpNotice(); return;
     case Command::kAbout: ShowAbout(); return;
     case Command::kFeedback: ShowHelpNotice(); return;
@@ -202,6 +204,22 @@ void MainController::ShowRunState(const std::string& text) {
 // --- Menu notices ---
 
 void MainController::ShowSettingsNotice() { shared_->view.Notify(SettingsNoticeText(), "信息："); }
+
+namespace {
+
+constexpr const char kFastModeKey[] = "fast_mode";
+
+}  // namespace
+
+bool MainController::FastMode() const { return shared_->settings.Get(kFastModeKey) == "1"; }
+
+void MainController::ToggleFastMode() {
+  const bool on = !FastMode();
+  shared_->settings.Set(kFastModeKey, on ? "1" : "0");
+  shared_->view.SetMenuChecked(Command::kFastMode, on);
+  // The mode holds for this session of the program either way; only remembering it failed.
+  if (!shared_->settings.Save()) ShowStatus("无法写入设置文件 " + shared_->settings.Path());
+}
 void MainController::ShowHelpNotice() { shared_->view.Notify(HelpNoticeText(), "信息："); }
 void MainController::ShowAbout() { shared_->view.ShowAboutWindow(AboutText()); }
 

@@ -184,6 +184,10 @@ class MainController {
 
   // --- Menu notices ---
   void ShowSettingsNotice();
+  // 快速模式: each adb line of a run waits until its command has ended instead of the fixed
+  // pauses. Off by default; remembered beside the program ("fast_mode=1" in lingqiao.ini).
+  void ToggleFastMode();
+  bool FastMode() const;
   void ShowHelpNotice();
   void ShowAbout();
 

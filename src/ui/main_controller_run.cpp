@@ -32,6 +32,7 @@ void MainController::RunScriptCommand() {
   steps.context.stop = &shared_->stop;
   steps.context.scriptFolder = FolderOf(currentScriptPath_);
   steps.context.programFolder = shared_->paths.programFolder;
+  if (FastMode()) steps.pacing = Pacing::kCommandDone;
   RunSession session(*shared_->adb, shared_->reporter, std::move(steps));
   session.Begin();
   // A connection asked for before the run comes first: the run goes to that emulator.

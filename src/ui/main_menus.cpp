@@ -21,7 +21,7 @@ const std::vector<MenuEntry>& MainMenuBar() {
         {"新建脚本", Command::kNewScript},
         {"保存脚本", Command::kSaveScript}}},
       {"运行", {{"运行脚本", Command::kRunScript}, {"停止脚本", Command::kStopScript}}},
-      {"设置", {{"系统设置", Command::kSettings}}},
+      {"设置", {{"系统设置", Command::kSettings}, {"快速模式", Command::kFastMode}}},
       {"帮助",
        {{"使用帮助", Command::kHelp}, {"关于", Command::kAbout}, {"反馈", Command::kFeedback}}},
   };

@@ -39,6 +39,7 @@ enum class Command {
   kReconnect,         // button "重新连接"
   kRefreshThumbnail,  // button "刷新"
   kShowLargeView,     // button "查看大图"
+  kFastMode,          // menu "快速模式" (checked while on)
 };
 
 // One item of a drop-down menu.
@@ -172,6 +173,8 @@ class MainView {
   // Closes and destroys the main window, which ends the message loop. The window's close
   // request (WM_CLOSE) goes to MainController::RequestClose, which calls this when it allows.
   virtual void CloseWindow() = 0;
+  // Shows the check mark of a menu item, or takes it away.
+  virtual void SetMenuChecked(Command command, bool checked) = 0;
 };
 
 }  // namespace lingqiao::ui

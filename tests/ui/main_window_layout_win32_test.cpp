@@ -5,6 +5,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/script_commands.h"
 #include "engine/script_program.h"
@@ -245,7 +248,7 @@ TEST_F(MainWindowTest, MenuBarItemsAndShortcuts) {
   const std::vector<Entry> expected = {
       {L"脚本", {L"打开脚本\tCtrl+O", L"新建脚本\tCtrl+N", L"保存脚本\tCtrl+S"}},
       {L"运行", {L"运行脚本\tF5", L"停止脚本\tShift+F5"}},
-      {L"设置", {L"系统设置"}},
+      {L"设置", {L"系统设置", L"快速模式"}},
       {L"帮助", {L"使用帮助", L"关于", L"反馈"}},
   };
   HMENU bar = GetMenu(Main());
@@ -266,6 +269,25 @@ TEST_F(MainWindowTest, MenuBarItemsAndShortcuts) {
       EXPECT_EQ(GetMenuState(popup, j, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u);
     }
   }
+}
+
+// 快速模式 carries a check mark while it is on, and is remembered in lingqiao.ini beside the
+// program; it starts off.
+TEST_F(MainWindowTest, FastModeIsACheckedMenuItemRememberedBesideTheProgram) {
+  HMENU settings = GetSubMenu(GetMenu(Main()), 2);
+  ASSERT_NE(settings, nullptr);
+  const auto checked = [&] { return (GetMenuState(settings, 1, MF_BYPOSITION) & MF_CHECKED) != 0; };
+  const auto saved = [&] {
+    std::ifstream file(folder_ / L"lingqiao.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+  EXPECT_FALSE(checked());
+  SendCommand(Command::kFastMode);
+  EXPECT_TRUE(checked());
+  EXPECT_NE(saved().find("fast_mode=1\r\n"), std::string::npos) << saved();
+  SendCommand(Command::kFastMode);
+  EXPECT_FALSE(checked());
+  EXPECT_NE(saved().find("fast_mode=0\r\n"), std::string::npos) << saved();
 }
 
 }  // namespace

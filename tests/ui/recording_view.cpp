@@ -18,6 +18,22 @@ void RecordingView::AppendOutputText(const std::string& text) {
   output_ += text;
 }
 
+void RecordingView::SetMenuChecked(ui::Command command, bool checked) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (checked) {
+      checkedMenuItems_.insert(command);
+    } else {
+      checkedMenuItems_.erase(command);
+    }
+  }
+}
+
+bool RecordingView::MenuChecked(ui::Command command) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return checkedMenuItems_.count(command) > 0;
+}
+
 void RecordingView::SetStatusText(StatusPanel which, const std::string& text) {
   const int panel = static_cast<int>(which);
   ASSERT_TRUE(panel >= 0 && panel < kStatusPanelCount) << panel;

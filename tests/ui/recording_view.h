@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class RecordingView : public ui::MainView {
   // --- MainView ---
   void AppendOutputText(const std::string& text) override;
   void SetStatusText(StatusPanel panel, const std::string& text) override;
+  void SetMenuChecked(ui::Command command, bool checked) override;
+  bool MenuChecked(ui::Command command) const;
   void SetThumbnailPicture(const std::string& pngBytes) override;
   void SetLargeViewPicture(const std::string& pngBytes) override;
   void AddLibraryRow(const std::string& text) override;
@@ -119,6 +122,7 @@ class RecordingView : public ui::MainView {
 
   mutable std::mutex mutex_;
   std::string output_;
+  std::set<ui::Command> checkedMenuItems_;
   std::string panels_[kStatusPanelCount] = {std::string(StatusPanelPrefix(StatusPanel::kStatus)),
                                             std::string(StatusPanelPrefix(StatusPanel::kRunState)),
                                             std::string(StatusPanelPrefix(StatusPanel::kScript))};

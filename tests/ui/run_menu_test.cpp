@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "controller_fixture.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "version.h"
 
 namespace lingqiao::testing {
@@ -295,6 +297,34 @@ TEST(MenuTest, MenuBarAndShortcuts) {
   EXPECT_EQ(find('S', true, false), static_cast<int>(ui::Command::kSaveScript));
   EXPECT_EQ(find(ui::kKeyF5, false, false), static_cast<int>(ui::Command::kRunScript));
   EXPECT_EQ(find(ui::kKeyF5, false, true), static_cast<int>(ui::Command::kStopScript));
+}
+
+// 快速模式 is off at first, remembered beside the program when set, and paces the runs: each
+// adb line waits for its command's end while a run goes, the client's own pacing after it.
+TEST_F(RunTest, FastModeIsRememberedAndPacesTheRuns) {
+  const std::string settings = programFolder_ + std::string(1, PathSeparator()) + "lingqiao.ini";
+  EXPECT_FALSE(controller_->FastMode());
+  controller_->OnCommand(ui::Command::kFastMode);
+  EXPECT_TRUE(view_.MenuChecked(ui::Command::kFastMode));
+  EXPECT_NE(ReadWholeFile(settings).find("fast_mode=1\r\n"), std::string::npos) << ReadWholeFile(settings);
+
+  view_.SetEditorText("屏幕点击(1,1)");
+  gate_.HoldAt(" input tap 1 1");
+  controller_->RunScriptCommand();
+  gate_.WaitUntilHeld();
+  EXPECT_EQ(adb_->GetPacing(), Pacing::kCommandDone);
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(adb_->GetPacing(), Pacing::kPauses);
+  EXPECT_EQ(CountOf(" input tap 1 1"), 1);
+
+  controller_->OnCommand(ui::Command::kFastMode);
+  EXPECT_FALSE(view_.MenuChecked(ui::Command::kFastMode));
+  EXPECT_NE(ReadWholeFile(settings).find("fast_mode=0\r\n"), std::string::npos) << ReadWholeFile(settings);
+  // The settings notice is still there beside it.
+  view_.ClearEvents();
+  controller_->OnCommand(ui::Command::kSettings);
+  EXPECT_EQ(view_.Events(), (Lines{"notice 信息：|没有什么可以设置的"}));
 }
 
 class MenuOutcomeTest : public ControllerTest {};

@@ -396,6 +396,11 @@ HMENU MainWindow::CreateMenuBar() const {
   return bar;
 }
 
+void MainWindow::SetMenuChecked(Command command, bool checked) {
+  CheckMenuItem(GetMenu(handle()), kMenuCommandBase + static_cast<int>(command),
+                MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void MainWindow::CreateShortcuts() {
   std::vector<ACCEL> table;
   for (const Shortcut& shortcut : MainShortcuts()) {

@@ -121,6 +121,7 @@ class MainWindow : public Window, public MainView {
   void CreateDeviceListPage(int page);
   void ConnectEvents();
   HMENU CreateMenuBar() const;
+  void SetMenuChecked(Command command, bool checked) override;
   void CreateShortcuts();
   void Run(Command command);
 
