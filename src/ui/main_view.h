@@ -41,6 +41,9 @@ enum class Command {
   kShowLargeView,     // button "查看大图"
   kFastMode,          // menu "快速模式" (checked while on)
 };
+// The number of commands, counted to the last one: a new command goes at the end, and is
+// named here.
+inline constexpr int kCommandCount = static_cast<int>(Command::kFastMode) + 1;
 
 // One item of a drop-down menu.
 struct MenuItem {

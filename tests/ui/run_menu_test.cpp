@@ -284,7 +284,7 @@ TEST(MenuTest, MenuBarAndShortcuts) {
     texts.push_back(row);
   }
   EXPECT_EQ(texts, (Lines{"脚本: 打开脚本 新建脚本 保存脚本", "运行: 运行脚本 停止脚本",
-                          "设置: 系统设置", "帮助: 使用帮助 关于 反馈"}));
+                          "设置: 系统设置 快速模式", "帮助: 使用帮助 关于 反馈"}));
   const auto& s = ui::MainShortcuts();
   auto find = [&](int key, bool ctrl, bool shift) {
     for (const ui::Shortcut& k : s) {

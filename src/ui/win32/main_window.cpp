@@ -233,7 +233,7 @@ LRESULT MainWindow::OnCommandMessage(WPARAM wp, LPARAM lp) {
   LRESULT result = 0;
   if (Reflect(WM_COMMAND, wp, lp, &result)) return result;
   const int id = LOWORD(wp);
-  if (lp == 0 && id >= kMenuCommandBase && id <= kMenuCommandBase + static_cast<int>(Command::kShowLargeView)) {
+  if (lp == 0 && id >= kMenuCommandBase && id < kMenuCommandBase + kCommandCount) {
     Run(static_cast<Command>(id - kMenuCommandBase));
   }
   return 0;
