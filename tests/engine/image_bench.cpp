@@ -40,13 +40,15 @@ struct Case {
 
 Case CaseOf(const benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const int side = static_cast<int>(state.range(2)), place = static_cast<int>(state.range(3));
+  const int pictureWidth = static_cast<int>(state.range(2)), pictureHeight = static_cast<int>(state.range(3));
+  const int place = static_cast<int>(state.range(4));
   const GreyImage& screen = ScreenOf(width, height);
   const int unit = width / 45;
   // A list row's icon with the start of its text, the title bar, a row's right-hand part.
-  const int lefts[] = {unit / 2, width / 3, width - side - unit};
+  const int lefts[] = {unit / 2, width / 3, width - pictureWidth - unit};
   const int tops[] = {height * 2 / 5 + 3, unit * 2, height * 3 / 5 + 7};
-  Case c{&screen, testing::Cut(screen, lefts[place], tops[place], side, side), lefts[place], tops[place]};
+  Case c{&screen, testing::Cut(screen, lefts[place], tops[place], pictureWidth, pictureHeight), lefts[place],
+         tops[place]};
   testing::AddNoise(c.picture, 4, 100 + place);
   return c;
 }
@@ -94,10 +96,10 @@ void BM_OpenCvMatchTemplate(benchmark::State& state) { OpenCvMatch(state, 0); }
 void BM_OpenCvMatchTemplateOneThread(benchmark::State& state) { OpenCvMatch(state, 1); }
 
 void Cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "side", "place"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"w", "h", "tw", "th", "place"})->Unit(benchmark::kMillisecond);
   for (const auto& [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}}) {
-    for (int side : {64, 128}) {
-      for (int place = 0; place < 3; ++place) b->Args({w, h, side, place});
+    for (const auto& [tw, th] : {std::pair{64, 64}, std::pair{128, 128}, std::pair{80, 16}}) {
+      for (int place = 0; place < 3; ++place) b->Args({w, h, tw, th, place});
     }
   }
 }

@@ -101,10 +101,12 @@ TEST_F(StartupTest, CreationHandlerRunsItsStepsInOrderAndStartsTheThread) {
   EXPECT_EQ(view_.OutputLines().front(), "正在开启ADB服务");
   EXPECT_EQ(view_.OutputLines().back(), "连接成功！");
   // The twelve commands in their old order, then the commands that look at the screen.
-  ASSERT_EQ(view_.treeItems.size(), 16u);
+  ASSERT_EQ(view_.treeItems.size(), 18u);
   EXPECT_EQ(view_.treeItems[0], (std::pair<std::string, int>{"系统核心支持库", -1}));
   EXPECT_EQ(view_.treeItems[12], (std::pair<std::string, int>{"延时", 0}));
   EXPECT_EQ(view_.treeItems[15], (std::pair<std::string, int>{"等待屏幕图片", 0}));
+  EXPECT_EQ(view_.treeItems[16], (std::pair<std::string, int>{"点击屏幕颜色", 0}));
+  EXPECT_EQ(view_.treeItems[17], (std::pair<std::string, int>{"等待屏幕颜色", 0}));
 }
 
 struct ReconnectCase {
