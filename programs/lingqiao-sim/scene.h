@@ -46,7 +46,15 @@ struct Element {
   bool clickable = false;
   bool focusable = false;
   bool focused = false;
-  uint32_t colour = 0;  // kIcon: the icon's colour, 0xRRGGBB
+  uint32_t colour = 0;  // kIcon: the icon's colour, 0xRRGGBB; kButton: see ownColour
+  bool ownColour = false;  // kButton: drawn in `colour`, not the accent
+};
+
+// A button an app page shows besides its own (lingqiao-sim --button).
+struct PageButton {
+  std::string text;  // UTF-8
+  uint32_t colour = 0;
+  Rect bounds;
 };
 
 enum class PageKind { kHome, kSettings, kBrowser, kApp };
@@ -81,6 +89,9 @@ class Scene {
   // Every app page (not home, settings or the browser) shows `text` (UTF-8) as a line of its
   // own once it has been in front for `ms`, as a page that loads slowly; empty: never.
   void SetLateText(std::string text, long ms);
+  // Every app page shows these buttons too, over its own elements; tapping one does nothing
+  // but tap it.
+  void SetButtons(std::vector<PageButton> buttons) { buttons_ = std::move(buttons); }
 
  private:
   void Go();
@@ -91,6 +102,7 @@ class Scene {
   std::string browserMessage_;
   std::string lateText_;
   std::chrono::milliseconds lateAfter_{0};
+  std::vector<PageButton> buttons_;
 };
 
 // The label the launcher gives a package, or the package name.
