@@ -20,10 +20,13 @@
 namespace lingqiao::detail {
 namespace {
 
-// The first pass bounds every place with about this many blocks; while more than this share of
-// the places is left, another pass halves the blocks, as long as they keep this many pixels
-// (smaller blocks cost about as much as the exact score).
+// The first pass bounds every place with about this many blocks, fewer where the score to beat
+// is high (a picture found well: coarse blocks already rule out nearly every place); while more
+// than this share of the places is left, another pass halves the blocks, as long as they keep
+// this many pixels (smaller blocks cost about as much as the exact score).
 constexpr int64_t kFirstPassBlocks = 64;
+constexpr int64_t kFirstPassBlocksAboveHigh = 16;
+constexpr double kHighScore = 0.95;
 constexpr double kDenseShare = 1.0 / 32;
 constexpr int kMinBlockArea = 4;
 // Float rounding: one unit in the last place of a float; and the margin for the rounding of
@@ -363,7 +366,8 @@ std::vector<Candidate> PlacesAbove(const Plane& screen, const Plane& picture, do
   // Places that score 0 or less never matter: nothing below a similarity of 1 is reported.
   floor = std::max(floor, kDoubleMargin);
   const double area = static_cast<double>(picture.Area());
-  const int side = PowerOfTwoAtMost(std::sqrt(area / static_cast<double>(kFirstPassBlocks)));
+  const int64_t blocks = floor >= kHighScore ? kFirstPassBlocksAboveHigh : kFirstPassBlocks;
+  const int side = PowerOfTwoAtMost(std::sqrt(area / static_cast<double>(blocks)));
   BlockGrid grid = GridOf(picture, side, side);
   std::vector<Candidate> places;
   FirstPass(screen, picture, DescribePicture(picture, grid), floor, places);

@@ -156,6 +156,11 @@ ImageMatch FindColourImage(const ColourImage& screen, const ColourImage& picture
   return match;
 }
 
+std::string AreaText(const SearchArea& area) {
+  return std::to_string(area.left) + "," + std::to_string(area.top) + "," + std::to_string(area.right) + "," +
+         std::to_string(area.bottom);
+}
+
 GreyImage GreyLevels(const ColourImage& image) {
   GreyImage grey;
   if (!image.Valid()) return grey;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lingqiao {
@@ -61,6 +62,9 @@ struct SearchArea {
   int right = 0;
   int bottom = 0;
 };
+
+// The area as a script line writes it: "左,上,右,下".
+std::string AreaText(const SearchArea& area);
 
 struct ImageMatch {
   bool found = false;  // similarity >= threshold, and in colour the colours too

@@ -25,9 +25,4 @@ bool ReadArea(const std::vector<std::string>& pieces, size_t first, SearchArea& 
   return true;
 }
 
-std::string AreaText(const SearchArea& area) {
-  return std::to_string(area.left) + "," + std::to_string(area.top) + "," + std::to_string(area.right) + "," +
-         std::to_string(area.bottom);
-}
-
 }  // namespace lingqiao

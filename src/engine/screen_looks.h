@@ -38,9 +38,6 @@ inline bool Fail(CommandCall& call, std::string reason) {
 // numbers or a right or bottom edge before the left or top one.
 bool ReadArea(const std::vector<std::string>& pieces, size_t first, SearchArea& area, std::string& error);
 
-// "l,t,r,b", as an area is written.
-std::string AreaText(const SearchArea& area);
-
 // Looks at the screen again and again until `look` says yes, the time is up or a stop comes.
 // The last look is always made at or after the deadline, so a wait of 0 looks once.
 template <typename Look>
