@@ -12,6 +12,7 @@
 // proved rounding allowance, so a bound is never below the true score.
 #include <algorithm>
 #include <bit>
+#include <utility>
 #include <cmath>
 #include <cstddef>
 
@@ -194,11 +195,15 @@ inline void WidthSums(const uint64_t* totals, int width, int count, double* out)
 // the cross term with the block means is summed in floats, eight blocks at a time, along whole
 // rows of places; the rest is in doubles. Written once, compiled for the plain instruction set
 // and, where the processor has them, for AVX2 and FMA.
+// Per row of places, the first and the last place a pass looks at (none where first > last).
+using Spans = std::vector<std::pair<int, int>>;
+
 struct FirstPassJob {
   const Plane& screen;
   const Plane& picture;
   const PictureBlocks& p;
   double floor;
+  const Spans* spans;  // null: every place
   std::vector<Candidate>& out;
 };
 
@@ -275,13 +280,16 @@ struct FirstPassJob {
       ++nextBoxRow;
     }
     windowColumnSums.MoveTo(y);
-    RunningTotals(windowColumnSums.Sums(), screen.width, totals.data());
-    RunningTotals(windowColumnSums.Squares(), screen.width, squareTotals.data());
-    WidthSums(totals.data(), job.picture.width, columns, sums.data());
-    WidthSums(squareTotals.data(), job.picture.width, columns, squares.data());
+    const int first = job.spans ? (*job.spans)[y].first : 0, last = job.spans ? (*job.spans)[y].second : columns - 1;
+    if (first > last) continue;
+    const int count = last - first + 1;
+    RunningTotals(windowColumnSums.Sums() + first, count + job.picture.width - 1, totals.data());
+    RunningTotals(windowColumnSums.Squares() + first, count + job.picture.width - 1, squareTotals.data());
+    WidthSums(totals.data(), job.picture.width, count, sums.data() + first);
+    WidthSums(squareTotals.data(), job.picture.width, count, squares.data() + first);
 
-    std::fill(cross.begin(), cross.end(), 0.0f);
     float* c = cross.data();
+    std::fill(c + first, c + last + 1, 0.0f);
     for (int k = 0; k < g.Count(); k += kTaps) {
       float w[kTaps];
       const float* s[kTaps];
@@ -290,23 +298,23 @@ struct FirstPassJob {
         w[i] = k + i < g.Count() ? weights[k + i] : 0.0f;
         s[i] = boxes.Row(y + (tap / g.columns) * g.blockHeight) + (tap % g.columns) * g.blockWidth;
       }
-      for (int x = 0; x < columns; ++x) {
+      for (int x = first; x <= last; ++x) {
         c[x] += (w[0] * s[0][x] + w[1] * s[1][x]) + (w[2] * s[2][x] + w[3] * s[3][x]) +
                 ((w[4] * s[4][x] + w[5] * s[5][x]) + (w[6] * s[6][x] + w[7] * s[7][x]));
       }
     }
-    std::fill(squaresOfBlocks.begin(), squaresOfBlocks.end(), 0.0);
-    if (rest) std::fill(gridSums.begin(), gridSums.end(), 0.0);
+    std::fill(squaresOfBlocks.begin() + first, squaresOfBlocks.begin() + last + 1, 0.0);
+    if (rest) std::fill(gridSums.begin() + first, gridSums.begin() + last + 1, 0.0);
     for (int r = 0; r < g.rows; ++r) {
       const double* q = blockSquares.Row(y + r * g.blockHeight);
-      for (int x = 0; x < columns; ++x) squaresOfBlocks[x] += q[x];
+      for (int x = first; x <= last; ++x) squaresOfBlocks[x] += q[x];
       if (rest) {
         const double* t = blockSums.Row(y + r * g.blockHeight);
-        for (int x = 0; x < columns; ++x) gridSums[x] += t[x];
+        for (int x = first; x <= last; ++x) gridSums[x] += t[x];
       }
     }
     const double* grid = rest ? gridSums.data() : sums.data();
-    for (int x = 0; x < columns; ++x) {
+    for (int x = first; x <= last; ++x) {
       const double outside = sums[x] - grid[x];
       const double inside = std::max(0.0, squares[x] - squaresOfBlocks[x] * perBlock - outside * outside * perRest) +
                             1e-12 * squares[x];
@@ -320,7 +328,7 @@ struct FirstPassJob {
       tops[x] = top;
       keep[x] = spread > 0 && (!(scale > 0) || (reach > 0 && reach * reach >= floorSquared * scale));
     }
-    for (int x = 0; x < columns; ++x) {
+    for (int x = first; x <= last; ++x) {
       if (!keep[x]) continue;
       const double scale =
           p.spread * (n * squares[x] - sums[x] * sums[x] - spreadAllowance * n * squares[x]) / n;
@@ -344,9 +352,9 @@ bool HasWideVectors() { return false; }
 #endif
 void FirstPassPlain(const FirstPassJob& job) { FirstPassBody(job); }
 
-void FirstPass(const Plane& screen, const Plane& picture, const PictureBlocks& p, double floor,
+void FirstPass(const Plane& screen, const Plane& picture, const PictureBlocks& p, double floor, const Spans* spans,
                std::vector<Candidate>& out) {
-  const FirstPassJob job{screen, picture, p, floor, out};
+  const FirstPassJob job{screen, picture, p, floor, spans, out};
   if (HasWideVectors()) {
     FirstPassWide(job);
   } else {
@@ -370,16 +378,22 @@ std::vector<Candidate> PlacesAbove(const Plane& screen, const Plane& picture, do
   const int side = PowerOfTwoAtMost(std::sqrt(area / static_cast<double>(blocks)));
   BlockGrid grid = GridOf(picture, side, side);
   std::vector<Candidate> places;
-  FirstPass(screen, picture, DescribePicture(picture, grid), floor, places);
-  // Where many places are left, another pass with blocks half the size; where few are, their
-  // exact scores cost less.
+  FirstPass(screen, picture, DescribePicture(picture, grid), floor, nullptr, places);
+  // Where many places are left, another pass with blocks half the size over the rows and
+  // stretches of them where they are; where few are, their exact scores cost less.
   const double all = static_cast<double>(screen.width - picture.width + 1) * (screen.height - picture.height + 1);
   while (static_cast<double>(places.size()) > all * kDenseShare) {
     const BlockGrid finer = GridOf(picture, std::max(1, grid.blockWidth / 2), std::max(1, grid.blockHeight / 2));
     if (finer.BlockArea() < kMinBlockArea || finer.BlockArea() == grid.BlockArea()) break;
     grid = finer;
+    Spans spans(static_cast<size_t>(screen.height - picture.height + 1), {1, 0});
+    for (const Candidate& c : places) {
+      auto& [first, last] = spans[c.y];
+      if (first > last) first = c.x;
+      last = c.x;
+    }
     places.clear();
-    FirstPass(screen, picture, DescribePicture(picture, grid), floor, places);
+    FirstPass(screen, picture, DescribePicture(picture, grid), floor, &spans, places);
   }
   return places;
 }

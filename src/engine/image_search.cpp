@@ -10,6 +10,9 @@ namespace {
 // A row's sums stay in 32 bits for up to this many pixels (255 * 255 * 66051 < 2^32).
 constexpr int kRowChunk = 16384;
 
+// How many of the most promising places are scored whole, for the report of a picture not found.
+constexpr int kScoredWhole = 32;
+
 // n*a - b*c is exact in 64 bits for areas up to 2^23 pixels (n*a and b*c stay below
 // 2^46 * 255^2).
 constexpr int64_t kExactArea = int64_t{1} << 23;
@@ -118,27 +121,35 @@ namespace {
 
 // Exact scores of candidates, each given up as soon as the rows not yet added cannot bring it
 // up to the score it must reach: the rows added so far count exactly, the rest at most as much
-// as Cauchy-Schwarz allows the zero-mean rest of the picture and of the window.
+// as Cauchy-Schwarz allows the zero-mean rest of the picture and of the window. The rows go in
+// the order of how far the picture's pixels in them stray from its mean, most first: a row of
+// text counts before a row of plain background, and once the rows that carry the picture are
+// in, what is left can add little.
 class ExactScores {
  public:
   ExactScores(const Plane& screen, const Plane& picture)
       : screen_(screen), picture_(picture), terms_(TermsOf(picture)),
-        rowsPerCheck_(std::max(1, 256 / picture.width)), sums_(picture.height + 1, 0), squares_(sums_.size(), 0) {
+        rowsPerCheck_(std::max(1, 256 / picture.width)), order_(picture.height), sums_(picture.height + 1, 0),
+        squares_(sums_.size(), 0) {
+    mean_ = static_cast<double>(terms_.sum) / static_cast<double>(terms_.n);
+    spread_ = SpreadTerm(terms_.n, terms_.squares, terms_.sum, terms_.sum) / static_cast<double>(terms_.n);
+    std::vector<double> strays(picture.height, 0.0);
     for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) strays[y] += (picture.Row(y)[x] - mean_) * (picture.Row(y)[x] - mean_);
+      order_[y] = y;
+    }
+    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return strays[a] > strays[b]; });
+    for (int i = 0; i < picture.height; ++i) {
       int64_t s = 0, q = 0;
       for (int x = 0; x < picture.width; ++x) {
-        const int v = picture.Row(y)[x];
+        const int v = picture.Row(order_[i])[x];
         s += v;
         q += v * v;
       }
-      sums_[y + 1] = sums_[y] + s;
-      squares_[y + 1] = squares_[y] + q;
+      sums_[i + 1] = sums_[i] + s;
+      squares_[i + 1] = squares_[i] + q;
     }
-    mean_ = static_cast<double>(terms_.sum) / static_cast<double>(terms_.n);
-    spread_ = SpreadTerm(terms_.n, terms_.squares, terms_.sum, terms_.sum) / static_cast<double>(terms_.n);
   }
-
-  const PictureTerms& Terms() const { return terms_; }
 
   // The score at the candidate, or false where it is sure to stay below `floor`.
   bool ScoreAbove(const Candidate& c, double floor, double& score) const {
@@ -146,9 +157,9 @@ class ExactScores {
     const double windowSpread = SpreadTerm(terms_.n, c.squares, c.sum, c.sum) / n;
     const double scale = std::sqrt(spread_ * windowSpread);
     WindowTerms w;
-    for (int r = 0; r < picture_.height; ++r) {
-      const uint8_t* a = screen_.Row(c.y + r) + c.x;
-      const uint8_t* b = picture_.Row(r);
+    for (int i = 0; i < picture_.height; ++i) {
+      const uint8_t* a = screen_.Row(c.y + order_[i]) + c.x;
+      const uint8_t* b = picture_.Row(order_[i]);
       uint32_t sum = 0, squares = 0, cross = 0;  // a row of at most 16384 pixels
       for (int x = 0; x < picture_.width; ++x) {
         const uint32_t v = a[x];
@@ -159,7 +170,7 @@ class ExactScores {
       w.sum += sum;
       w.squares += squares;
       w.cross += cross;
-      const int done = r + 1;
+      const int done = i + 1;
       if (done % rowsPerCheck_ != 0 || done == picture_.height || !(scale > 0)) continue;
       if (BoundAfter(done, w, c) / scale + 1e-9 < floor) return false;
     }
@@ -168,8 +179,8 @@ class ExactScores {
   }
 
  private:
-  // The exact cross term of the first `done` rows (zero-mean picture) plus the most the rest
-  // can add.
+  // The exact cross term of the first `done` rows in order (zero-mean picture) plus the most
+  // the other rows can add.
   double BoundAfter(int done, const WindowTerms& w, const Candidate& c) const {
     const double restN = static_cast<double>(picture_.height - done) * picture_.width;
     const double crossSoFar = static_cast<double>(w.cross) - mean_ * static_cast<double>(w.sum);
@@ -188,7 +199,8 @@ class ExactScores {
   Plane screen_, picture_;
   PictureTerms terms_;
   int rowsPerCheck_;
-  std::vector<int64_t> sums_, squares_;  // the picture's first rows: sums of rows [0, y)
+  std::vector<int> order_;               // the picture's rows in the order they are added
+  std::vector<int64_t> sums_, squares_;  // the sums of the first i rows in that order
   double mean_ = 0, spread_ = 0;
 };
 
@@ -216,7 +228,9 @@ SearchOutcome SearchBest(const Plane& screen, const Plane& picture, double floor
   };
   std::make_heap(candidates.begin(), candidates.end(), lower);
   const ExactScores exact(screen, picture);
-  while (!candidates.empty()) {
+  // The first few are scored whole even where they cannot reach the floor: when nothing does,
+  // the most similar place met is reported, and the most promising bounds are where it lies.
+  for (int scored = 0; !candidates.empty(); ++scored) {
     std::pop_heap(candidates.begin(), candidates.end(), lower);
     const Candidate c = candidates.back();
     candidates.pop_back();
@@ -224,7 +238,7 @@ SearchOutcome SearchBest(const Plane& screen, const Plane& picture, double floor
     if (c.bound < toBeat) break;
     if (c.x == outcome.best.x && c.y == outcome.best.y) continue;
     double score = 0;
-    if (exact.ScoreAbove(c, toBeat, score)) consider({c.x, c.y, score});
+    if (exact.ScoreAbove(c, scored < kScoredWhole ? -2.0 : toBeat, score)) consider({c.x, c.y, score});
   }
   return outcome;
 }
