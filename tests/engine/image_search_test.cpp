@@ -182,7 +182,7 @@ TEST(FindImage, PlacesEveryClearPictureWhereAFullSearchDoes) {
   const char* names[] = {"window-about",     "window-emulators", "window-top",       "window-output",
                          "window-skin",      "window-editor",    "window-large-view", "phone-home-left",
                          "phone-home-right", "phone-settings",   "phone-browser"};
-  int clear = 0, screensWithClear = 0, misplaced = 0, cut = 0;
+  int clear = 0, screensWithClear = 0, misplaced = 0, cut = 0, compared = 0;
   for (const char* name : names) {
     const GreyImage screen = LoadScreen(name);
     ASSERT_TRUE(screen.Valid()) << name;
@@ -206,6 +206,7 @@ TEST(FindImage, PlacesEveryClearPictureWhereAFullSearchDoes) {
       testing::FullSearch::Best best[2];
       full.Search(pictures[0], &pictures[1], 2, 0.05, best[0], best[1]);
       for (int i = 0; i < 2; ++i, ++tries) {
+        ++compared;
         const testing::FullSearch::Best& b = best[i];
         if (!b.decided || b.score < 0.95 || b.runnerUp >= b.score - 0.03) continue;
         ++clearHere;
@@ -226,6 +227,7 @@ TEST(FindImage, PlacesEveryClearPictureWhereAFullSearchDoes) {
   }
   RecordProperty("clear", clear);
   RecordProperty("cut", cut);
+  RecordProperty("compared", compared);
   EXPECT_GE(clear, kClearPerScreen * 10);
   EXPECT_GE(screensWithClear, 8);
   EXPECT_EQ(misplaced, 0);
