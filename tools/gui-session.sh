@@ -8,7 +8,9 @@
 # Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
 # the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
 # editor), runs the script, checks that the tap reached the simulator, opens the large view and
-# cuts a template in it, saves screenshots (after start-up, after the run, the about window, the
+# cuts a template in it, opens a script named 誠.Wexil (its second byte is that of "\") in a
+# folder of its own and runs it (the file panel shows the whole name; the picture beside it is
+# found and tapped), saves screenshots (after start-up, after the run, the about window, the
 # large view) in WORK_DIR and closes the window. With --timing,
 # window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
@@ -231,6 +233,26 @@ if driver large-view 20; then
   echo "   large view at ${lx},${ly} ${lw}x${lh}"
 else
   fail "the large view did not open"
+fi
+# A script whose name and folder end in the byte of "\" (誠 is D5 5C in GBK), with a picture
+# beside it cut from the home screen: its folder is cut from the path by characters.
+adb -s 127.0.0.1:6555 shell input keyevent 3 >/dev/null 2>&1
+scripts=$work/淺嘰
+rm -rf "$scripts" && mkdir -p "$scripts"
+if centre=$("$root/tests/support/cut_screen_text.sh" 127.0.0.1:6555 设置 "$scripts/图标.png"); then
+  printf '模拟按键(3)\r\n延时(1000)\r\n点击屏幕图片(图标.png)\r\n' | iconv -f UTF-8 -t GBK >"$scripts/誠.Wexil"
+  driver open-script "Z:${scripts//\//\\}\\誠.Wexil" 20 || fail "the script 誠.Wexil could not be opened"
+  panel=$(driver status 2 | tr -d '\r')
+  [ "$panel" = "当前脚本：誠.Wexil" ] || fail "the file panel reads \"$panel\", not 当前脚本：誠.Wexil"
+  driver run
+  for _ in $(seq 100); do journal_has "\"tap\":[$centre]" && break; sleep 0.2; done
+  if journal_has "\"tap\":[$centre]"; then
+    echo "   $panel; the picture beside it tapped at $centre"
+  else
+    fail "the picture beside 誠.Wexil was not tapped at $centre: $(driver output | tail -3)"
+  fi
+else
+  fail "no picture of 设置 could be cut from the simulator's screen"
 fi
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=

@@ -23,9 +23,11 @@ def records(log_text):
         r"^\d+/\d+ Test: (?P<name>.+?)\n.*?^Output:\n-+\n(?P<output>.*?)^<end of output>\n"
         r"Test time = *(?P<time>[^\n]*)\n-+\n(?P<verdict>[^\n]*)\n", re.S | re.M)
     for match in record.finditer(log_text):
-        # ctest calls a time-out "Test Failed." too: the time tells it.
+        # ctest calls a time-out "Test Failed." too: the time tells it. A test passed by its output
+        # (PASS_REGULAR_EXPRESSION) has "Test Pass Reason:" and the regular expression instead.
         verdict = match.group("verdict").strip()
-        yield (match.group("name"), match.group("output"), verdict == "Test Passed.",
+        passed = verdict == "Test Passed." or verdict.startswith("Test Pass Reason")
+        yield (match.group("name"), match.group("output"), passed,
                f'{verdict} after {match.group("time").strip()}')
 
 

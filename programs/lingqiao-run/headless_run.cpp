@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console_command.h"
 #include "platform/console_text.h"
+#include "platform/path.h"
 #include "platform/file_system.h"
 #include "platform/recording_console.h"
 #include "engine/reporter.h"
@@ -388,7 +389,7 @@ JUnitSuite SuiteOf(const Session& s, bool finished, const RunOptions& options,
                    const RunDisplay& display, int device) {
   JUnitSuite suite;
   suite.address = s.address;
-  suite.script = std::string(FileNamePart(options.script));
+  suite.script = FileNameOf(options.script);
   suite.log = display.DeviceLog(device);
   if (s.found) {
     suite.properties = {{"device", "auto"},
@@ -490,7 +491,7 @@ HeadlessResult NothingFound(const RunOptions& options, TextSink& sink, std::chro
   display.Warning("错误：" + message);
   JUnitSuite suite;
   suite.address = std::string(kAutoDevice);
-  suite.script = std::string(FileNamePart(options.script));
+  suite.script = FileNameOf(options.script);
   suite.result = JUnitSuite::Result::kError;
   suite.type = "connection";
   suite.message = message;
@@ -554,7 +555,7 @@ HeadlessResult UnreadableScript(const RunOptions& options, const std::vector<std
   for (const std::string& address : addresses) {
     JUnitSuite suite;
     suite.address = address;
-    suite.script = std::string(FileNamePart(options.script));
+    suite.script = FileNameOf(options.script);
     suite.result = JUnitSuite::Result::kError;
     suite.type = "script";
     suite.message = "无法读取脚本文件 " + options.script;

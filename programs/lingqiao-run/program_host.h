@@ -1,5 +1,5 @@
 // What lingqiao-run needs of the platform besides the terminal: its arguments as GBK texts
-// and the platform's reading of paths.
+// and the platform's reading of paths (how a path is cut: platform/path.h).
 #pragma once
 
 #include <string>
@@ -13,10 +13,6 @@ namespace lingqiao {
 // The program's arguments after its name, as GBK (on Windows taken from the wide command
 // line, so they are right on any locale).
 std::vector<std::string> ProgramArguments(int argc, char** argv);
-
-// The file-name part of a path: what follows its last separator ("/" here; "\" or "/" on
-// Windows).
-std::string_view FileNamePart(std::string_view path);
 
 // Whether two file names name the same file name: exactly on POSIX, regardless of letter
 // case on Windows.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "platform/path.h"
 #include "program_host.h"
 #include "text/encoding.h"
 
@@ -33,20 +34,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return args;
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool SameFileName(std::string_view a, std::string_view b) { return a == b; }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   std::vector<char> buf(PATH_MAX + 1);
   if (getcwd(buf.data(), buf.size()) == nullptr) return path;
-  std::string folder = NativeToGbk(buf.data());
-  if (folder.empty() || folder.back() != '/') folder.push_back('/');
-  return folder + path;
+  return JoinPath(NativeToGbk(buf.data()), path);
 }
 
 bool IsReadableFile(const std::string& path) {

@@ -33,20 +33,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return CommandLineWords(argc, argv, [](std::wstring_view word) { return Narrow(word); });
 }
 
-std::string_view FileNamePart(std::string_view path) {
-  // Scanned byte by byte with GBK in mind: a trail byte may equal "\" (0x5C).
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') start = i + 1;
-  }
-  return path.substr(start);
-}
-
 // Letter case does not matter to Windows file names; only ASCII letters are folded, and a
 // GBK character's bytes (0x81 and up first) never fold into an ASCII name.
 bool SameFileName(std::string_view a, std::string_view b) {

@@ -4,6 +4,7 @@
 
 #include "engine/startup.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "program_host.h"
 #include "version.h"
 
@@ -179,7 +180,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     }
     if (!TakeValue(args, i, "--adb", value, matched, error)) return false;
     if (matched) {
-      if (!SameFileName(FileNamePart(value), AdbProgramFileName())) {
+      if (!SameFileName(FileNameOf(value), AdbProgramFileName())) {
         // Some of the client's lines name the fixed word "adb" and rely on the console's
         // folder being adb's; any other file name would split the lines between two programs.
         error = "adb 的文件名必须是 " + std::string(AdbProgramFileName()) + "：" + value;
@@ -229,8 +230,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
 
 std::string ScreenshotPathFor(std::string_view file, std::string_view address, bool several) {
   if (!several) return std::string(file);
-  const std::string_view name = FileNamePart(file);
-  const size_t nameStart = file.size() - name.size();
+  const size_t nameStart = FileNameStart(file);
+  const std::string_view name = file.substr(nameStart);
   const size_t dot = name.rfind('.');
   const size_t stemEnd = (dot == std::string_view::npos || dot == 0) ? file.size() : nameStart + dot;
   std::string path(file.substr(0, stemEnd));

@@ -5,6 +5,7 @@
 
 #include "platform/console_command.h"
 #include "platform/console_text.h"
+#include "platform/path.h"
 #include "platform/file_system.h"
 #include "device/quoting.h"
 
@@ -67,8 +68,8 @@ bool AdbClient::WriteFolderChange(std::string_view adbPath) {
 }
 
 bool AdbClient::EnterAdbFolder(std::string_view adbPath) {
-  settings_.adbFileName = FileNameOf(adbPath, true);
-  settings_.adbName = FileNameOf(adbPath, false);
+  settings_.adbFileName = FileNameOf(adbPath);
+  settings_.adbName = FileStemOf(adbPath);
   settings_.adbPath = std::string(adbPath);
   consoleAdbPath_ = std::string(adbPath);
   // A fresh interpreter is moved into the folder just below; nothing to replay.

@@ -6,6 +6,7 @@
 #include "device/adb_client.h"
 #include "device/adb_output.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/image_match.h"
 #include "engine/png_image.h"
 #include "engine/screen_looks.h"
@@ -88,12 +89,10 @@ std::string FindPictureFile(const std::string& name, const ScriptContext& contex
     looked = name;
     return FileExists(name) ? name : std::string();
   }
-  const std::string sep(1, PathSeparator());
   const std::string program = context.programFolder.empty() ? ProgramFolder() : context.programFolder;
-  for (const std::string& folder : {context.scriptFolder, program + sep + "Wexil"}) {
+  for (const std::string& folder : {context.scriptFolder, JoinPath(program, "Wexil")}) {
     if (folder.empty()) continue;
-    const bool ends = folder.back() == '/' || folder.back() == '\\';
-    const std::string path = folder + (ends ? "" : sep) + name;
+    const std::string path = JoinPath(folder, name);
     if (FileExists(path)) return path;
     looked += (looked.empty() ? "" : "，") + folder;
   }

@@ -2,9 +2,36 @@
 
 #include <vector>
 
+#include "text/encoding.h"
 #include "text/text_helpers.h"
 
 namespace lingqiao {
+namespace {
+
+// The call format's first line as a reason gives it, alike for every command: "调用格式：" and
+// at once name(arguments). The hint box keeps the texts as first written, blanks and all (a
+// blank after "调用格式：" in four of them, "屏幕点击 （" with a full-width bracket in one), so
+// the form is tidied here rather than there.
+std::string ReasonCallFormat(std::string_view callFormat) {
+  constexpr std::string_view kLabel = "调用格式：";
+  const std::string_view line = callFormat.substr(0, callFormat.find("\r\n"));
+  if (line.substr(0, kLabel.size()) != kLabel) return std::string(line);
+  std::string_view form = line.substr(kLabel.size());
+  while (!form.empty() && form.front() == ' ') form.remove_prefix(1);
+  // The name ends at the first bracket, ASCII or full-width, looked for by characters.
+  constexpr std::string_view kWideBracket = "（";
+  for (size_t i = 0; i < form.size(); i += GbkCharLength(form, i)) {
+    const bool wide = form.substr(i, kWideBracket.size()) == kWideBracket;
+    if (form[i] != '(' && !wide) continue;
+    std::string_view name = form.substr(0, i);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(kLabel) + std::string(name) + "(" +
+           std::string(form.substr(i + (wide ? kWideBracket.size() : 1)));
+  }
+  return std::string(kLabel) + std::string(form);
+}
+
+}  // namespace
 
 std::string LineFailureReason(const LineFailure& failure) {
   using Kind = LineFailure::Kind;
@@ -12,10 +39,7 @@ std::string LineFailureReason(const LineFailure& failure) {
     case Kind::kNone: return {};
     case Kind::kEmptyLine: return "原因：这一行是空行（脚本中间不能有空行）";
     case Kind::kNotACommand: return "原因：这一行不是“命令名(参数)”的格式";
-    case Kind::kArguments: {
-      const std::string_view format = failure.callFormat;
-      return "原因：参数的格式不对，" + std::string(format.substr(0, format.find("\r\n")));
-    }
+    case Kind::kArguments: return "原因：参数的格式不对，" + ReasonCallFormat(failure.callFormat);
     case Kind::kTextNotOnScreen: return "原因：屏幕上没有找到文本：" + failure.text;
     case Kind::kNoDevice: return "原因：没有连接模拟器，请先连接（重新连接）";
     case Kind::kOther: return "原因：" + failure.text;

@@ -14,7 +14,8 @@ namespace lingqiao {
 class AdbClient;
 
 // The line that says why: "原因：" and the reason; for kArguments with the first line of the
-// call format, for kTextNotOnScreen with the text. Empty for kNone.
+// call format, written alike for every command ("调用格式：延时(时间)"), for kTextNotOnScreen
+// with the text. Empty for kNone.
 std::string LineFailureReason(const LineFailure& failure);
 
 // Execute mode (`describe` false): true when the line was performed or names no known command,

@@ -4,24 +4,22 @@
 
 #include "device/adb_client.h"
 #include "device/adb_output.h"
-#include "platform/console_text.h"
 #include "device/emulator_discovery.h"
 #include "device/emulator_probe.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/reporter.h"
 
 namespace lingqiao {
 
 std::string DefaultAdbPath() {
-  const char sep = PathSeparator();
-  return ProgramFolder() + sep + "Orvane" + sep + std::string(AdbProgramFileName());
+  return JoinPath(JoinPath(ProgramFolder(), "Orvane"), AdbProgramFileName());
 }
 
 AdbChoice ChooseAdb(std::string_view besideProgram, const AdbLookup& lookup) {
   const std::string beside(besideProgram);
   if (lookup.isFile(beside)) return {AdbChoice::Where::kBesideProgram, beside};
-  const char sep = PathSeparator();
-  const std::string name(AdbProgramFileName());
+  const std::string_view name = AdbProgramFileName();
   std::string_view folders = lookup.pathVariable;
   while (!folders.empty()) {
     const size_t end = std::min(folders.find(lookup.pathListSeparator), folders.size());
@@ -31,12 +29,11 @@ AdbChoice ChooseAdb(std::string_view besideProgram, const AdbLookup& lookup) {
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
     // An empty entry means the current folder, which is no place to take a program from.
     if (folder.empty()) continue;
-    if (folder.back() == sep || folder.back() == '/') folder.pop_back();
-    const std::string candidate = folder + sep + name;
+    const std::string candidate = JoinPath(folder, name);
     if (lookup.isFile(candidate)) return {AdbChoice::Where::kOnPath, candidate};
   }
   if (!lookup.sdkFolder.empty()) {
-    const std::string candidate = lookup.sdkFolder + sep + name;
+    const std::string candidate = JoinPath(lookup.sdkFolder, name);
     if (lookup.isFile(candidate)) return {AdbChoice::Where::kInSdk, candidate};
   }
   return {AdbChoice::Where::kNowhere, beside};

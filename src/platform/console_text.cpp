@@ -2,36 +2,9 @@
 
 #include <vector>
 
-#include "platform/file_system.h"
 #include "text/encoding.h"
 
 namespace lingqiao {
-namespace {
-
-size_t LastSeparator(std::string_view path) {
-#ifdef _WIN32
-  return path.find_last_of("\\/");
-#else
-  return path.rfind('/');
-#endif
-}
-
-}  // namespace
-
-std::string FileNameOf(std::string_view path, bool withExtension) {
-  const size_t sep = LastSeparator(path);
-  std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
-  if (!withExtension) {
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos) name = name.substr(0, dot);
-  }
-  return std::string(name);
-}
-
-std::string FolderOf(std::string_view path) {
-  const size_t sep = path.rfind(PathSeparator());
-  return sep == std::string_view::npos ? std::string() : std::string(path.substr(0, sep + 1));
-}
 
 std::string RemoveLine(std::string_view text, int n) {
   std::string work(text);

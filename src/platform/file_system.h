@@ -6,8 +6,6 @@
 
 namespace lingqiao {
 
-// "\" on Windows, "/" elsewhere.
-char PathSeparator();
 // The folder of the running program file, without a trailing separator.
 std::string ProgramFolder();
 // The temporary folder, with a trailing separator.

@@ -16,8 +16,6 @@ namespace lingqiao {
 // Paths are GBK inside the system and UTF-8 on this platform's file system.
 static std::string Native(const std::string& gbk) { return GbkToNative(gbk); }
 
-char PathSeparator() { return '/'; }
-
 std::string ProgramFolder() {
   std::vector<char> buf(4096);
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);

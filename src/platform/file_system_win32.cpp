@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/wide_text_win32.h"
 
 namespace lingqiao {
-char PathSeparator() { return '\\'; }
 
 std::string ProgramFolder() {
   std::wstring buf(32768, L'\0');
@@ -19,9 +19,7 @@ std::string ProgramFolder() {
 std::string TempFolder() {
   wchar_t buf[MAX_PATH + 2] = {};
   const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  std::string folder = Narrow(std::wstring(buf, n));
-  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
-  return folder;
+  return JoinPath(Narrow(std::wstring(buf, n)), "");
 }
 
 bool FileExists(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/path.h"
 #include "text/encoding.h"
 #include "platform/script_files.h"
 
@@ -18,8 +19,7 @@ namespace lingqiao {
 
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                    bool withFolder, const std::function<void()>& afterEach) {
-  std::string base = folder;
-  if (base.empty() || base.back() != '/') base.push_back('/');
+  const std::string base = JoinPath(folder, "");
   std::vector<std::string> names;
   DIR* dir = opendir(GbkToNative(base).c_str());
   if (dir == nullptr) return names;

@@ -3,14 +3,15 @@
 #include <atomic>
 #include <string>
 
+#include "platform/path.h"
 #include "text/wide_text_win32.h"
 #include "platform/script_files.h"
 
 namespace lingqiao {
 std::vector<std::string> FindFiles(const std::string& folder, const std::string& pattern,
                                    bool withFolder, const std::function<void()>& afterEach) {
-  std::string base = folder;
-  if (base.empty() || base.back() != '\\') base.push_back('\\');
+  // The folder's own name may end in a character whose second byte is "\".
+  const std::string base = JoinPath(folder, "");
   std::vector<std::string> names;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(Wide(base + pattern).c_str(), &found);

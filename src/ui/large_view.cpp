@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/png_image.h"
 
 namespace lingqiao::ui {
@@ -29,11 +30,26 @@ PictureSize FitLargeView(PictureSize picture, PictureSize area) {
   const long long w = picture.width, h = picture.height;
   const long long aw = std::max(area.width, 1), ah = std::max(area.height, 1);
   if (w <= aw && h <= ah) return picture;
-  // The side that runs out first sets the scale; the other follows, rounded down.
-  if (w * ah >= h * aw) {
-    return {static_cast<int>(aw), static_cast<int>(std::max(1LL, h * aw / w))};
+  // One side takes the whole area's length, the other follows, rounded down: of the two ways
+  // the larger that fits. Fitting the result again gives it back, so a window sized to it
+  // shows the picture at that very size.
+  const long long byWidth = std::max(1LL, h * aw / w), byHeight = std::max(1LL, w * ah / h);
+  const bool widthFits = byWidth <= ah, heightFits = byHeight <= aw;
+  if (widthFits && (!heightFits || aw * byWidth >= byHeight * ah)) {
+    return {static_cast<int>(aw), static_cast<int>(byWidth)};
   }
-  return {static_cast<int>(std::max(1LL, w * ah / h)), static_cast<int>(ah)};
+  return {static_cast<int>(byHeight), static_cast<int>(ah)};
+}
+
+LargeViewBox PlaceLargeViewPicture(PictureSize picture, PictureSize client) {
+  constexpr int kBorders = 2;
+  const PictureSize area{std::max(client.width - kBorders, 1), std::max(client.height - kBorders, 1)};
+  LargeViewBox box;
+  box.shown = FitLargeView(picture, area);
+  if (box.shown.width == 0) box.shown = area;
+  box.x = std::max(0, (client.width - box.shown.width - kBorders) / 2);
+  box.y = std::max(0, (client.height - box.shown.height - kBorders) / 2);
+  return box;
 }
 
 DevicePoint LargeViewToDevice(int x, int y, PictureSize shown, PictureSize picture) {
@@ -90,7 +106,7 @@ bool ColourAt(std::string_view png, DevicePoint p, int dx, int dy, ColourPoint& 
 
 std::string SaveNewPicture(const std::string& folder, std::string_view png) {
   for (int number = 1; number <= kMaxPictureNumber; ++number) {
-    const std::string path = folder + PathSeparator() + PictureName(number);
+    const std::string path = JoinPath(folder, PictureName(number));
     if (FileExists(path)) continue;
     if (WriteNewFile(path, png)) return PictureName(number);
     // Taken between the look and the write: the next number. Anything else is the folder's.

@@ -16,6 +16,16 @@ namespace lingqiao::ui {
 // `area`, the largest of the same shape that does (at least 1×1). {0, 0} without a picture.
 PictureSize FitLargeView(PictureSize picture, PictureSize area);
 
+// Where the picture goes in the large view's client area of size `client`, whatever size the
+// user has made the window: in a box with a one-pixel border, at FitLargeView's size within the
+// area the border leaves (the whole screen seen, its shape kept), centred. Without a picture the
+// box fills the area.
+struct LargeViewBox {
+  int x = 0, y = 0;    // the box's top left corner in the client area
+  PictureSize shown;   // the box's own client area: the size the picture is drawn at
+};
+LargeViewBox PlaceLargeViewPicture(PictureSize picture, PictureSize client);
+
 // The device pixel under a point of the large view that shows `picture` at the size `shown`:
 // the same point when nothing is scaled; otherwise the pixel under the view pixel's centre.
 // Points beyond the view (a drag that ends outside it) give the nearest pixel of the screen.

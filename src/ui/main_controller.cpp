@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "device/adb_client.h"
-#include "platform/console_text.h"
+#include "platform/path.h"
 #include "platform/file_system.h"
 #include "engine/script_runner.h"
 #include "engine/startup.h"

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 #include "text/script_text.h"
 #include "ui/editor/sci_messages.h"
@@ -23,16 +24,6 @@ std::string TextBeforeZero(std::string bytes) {
   return bytes;
 }
 
-// The file name of a path: what follows its last separator, found by characters, since a
-// GBK character's second byte may be a backslash.
-std::string BaseName(const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
-    if (path[i] == '\\' || path[i] == '/') start = i + 1;
-  }
-  return path.substr(start);
-}
-
 // The status after loading a file that was not stored as scripts are.
 std::string ConversionStatus(const DecodedScript& decoded, bool lineEndsChanged) {
   std::string status;
@@ -48,7 +39,7 @@ std::string ConversionStatus(const DecodedScript& decoded, bool lineEndsChanged)
 }  // namespace
 
 std::string ScriptFolderOf(const ProgramPaths& paths) {
-  return paths.programFolder + PathSeparator() + "Wexil";
+  return JoinPath(paths.programFolder, "Wexil");
 }
 
 std::string MainController::ScriptFolder() const { return ScriptFolderOf(shared_->paths); }
@@ -82,7 +73,7 @@ void MainController::InsertEditorText(const std::string& gbk) {
 
 void MainController::ShowFileState() {
   MainView& view = shared_->view;
-  const std::string name = currentScriptPath_.empty() ? "新脚本" : BaseName(currentScriptPath_);
+  const std::string name = currentScriptPath_.empty() ? "新脚本" : FileNameOf(currentScriptPath_);
   const bool modified = view.SendEditor(sci::kGetModify) != 0;
   view.SetStatusText(2, "当前脚本：" + name + (modified ? "*" : ""));
 }
@@ -181,7 +172,7 @@ void MainController::OpenLibraryScript() {
                QuestionButtons::kYesNo) != Answer::kYes) {
     return;
   }
-  LoadScriptFile(ScriptFolder() + PathSeparator() + view.LibraryRowText(row));
+  LoadScriptFile(JoinPath(ScriptFolder(), view.LibraryRowText(row)));
 }
 
 }  // namespace lingqiao::ui

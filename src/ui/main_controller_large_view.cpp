@@ -2,8 +2,7 @@
 // capture with a Ctrl-drag.
 #include <string>
 
-#include "platform/file_system.h"
-#include "platform/console_text.h"
+#include "platform/path.h"
 #include "ui/large_view.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
@@ -59,12 +58,8 @@ void MainController::CutTemplate(DevicePoint from, DevicePoint to, bool withArea
     return;
   }
   // Where 点击屏幕图片 looks first: beside the script; for a new one, the script folder.
-  std::string folder = FolderOf(currentScriptPath_);
-  if (folder.empty()) {
-    folder = ScriptFolder();
-  } else {
-    folder.pop_back();  // the separator
-  }
+  std::string folder = ParentFolderOf(currentScriptPath_);
+  if (folder.empty()) folder = ScriptFolder();
   const std::string name = SaveNewPicture(folder, png);
   if (name.empty()) {
     shared_->view.Notify("图片没有保存：无法写入文件夹 " + folder, "信息：");
@@ -76,7 +71,7 @@ void MainController::CutTemplate(DevicePoint from, DevicePoint to, bool withArea
     line += AreaText(AreaAround(rect, kPickedAreaMargin, shared_->reporter.LastPictureSize()));
   }
   InsertEditorText(line + ")\r\n");
-  ShowStatus("已保存图片：" + folder + PathSeparator() + name);
+  ShowStatus("已保存图片：" + JoinPath(folder, name));
 }
 
 void MainController::OnLargeViewAreaCut(int x, int y, PictureSize shown) {

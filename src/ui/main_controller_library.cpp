@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/file_system.h"
+#include "platform/path.h"
 #include "ui/main_controller.h"
 #include "ui/main_controller_shared.h"
 #include "platform/script_files.h"
@@ -74,9 +74,8 @@ void MainController::EndLibraryWatch() {
 // A script saved into the script folder joins the list right away: the watch looks now
 // rather than at its next notification.
 void MainController::NoteSavedInLibrary(const std::string& path) {
-  const size_t cut = path.find_last_of(std::string("/") + PathSeparator());
-  if (cut == std::string::npos) return;
-  if (!SameFileName(path.substr(0, cut), ScriptFolder()) || !EndsWithWexil(path.substr(cut + 1))) return;
+  const std::string folder = ParentFolderOf(path);
+  if (folder.empty() || !SameFileName(folder, ScriptFolder()) || !EndsWithWexil(FileNameOf(path))) return;
   if (shared_->libraryWatch) shared_->libraryWatch->Wake();
 }
 

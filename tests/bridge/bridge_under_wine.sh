@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# adb-bridge.exe under wine64 beside Debian's adb, against Debian's adb server on a private
+# adb-bridge.exe under Wine beside Debian's adb, against Debian's adb server on a private
 # port with lingqiao-sim connected: each command line prints the same texts on the same
 # streams with the same exit code. Then lingqiao-run.exe, with the bridge as Orvane\adb.exe,
-# runs a script whose taps land in the simulator's journal.
-#   bridge_under_wine.sh WIN64_BIN LINUX_BIN
+# runs a script whose taps land in the simulator's journal, and a script named 誠.Wexil (誠 is
+# D5 5C in GBK: its second byte is that of "\") in a folder 淺嘰 finds the picture beside it.
+#   bridge_under_wine.sh [--win32] WIN_BIN LINUX_BIN   (--win32: the 32-bit build, 32-bit Wine)
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
+arch=()
+if [ "${1:-}" = --win32 ]; then
+  arch=(--win32)
+  shift
+fi
 win=$1 linux=$2
 for f in "$win/adb-bridge.exe" "$win/lingqiao-run.exe" "$linux/lingqiao-sim"; do
   [ -x "$f" ] || { echo "missing: $f (build the linux preset's lingqiao-sim)"; exit 77; }
@@ -27,7 +33,7 @@ for _ in $(seq 100); do [ -f "$work/ready" ] && break; sleep 0.1; done
 port=$(sed -n 's/.*:\([0-9]*\)$/\1/p' "$work/ready" | head -1)
 [ -n "$port" ] || { echo "the simulator did not start"; cat "$work/sim.log"; exit 1; }
 device=127.0.0.1:$port
-bridge() { "$root/cmake/wine-run" "$win/adb-bridge.exe" "$@"; }
+bridge() { "$root/cmake/wine-run" "${arch[@]}" "$win/adb-bridge.exe" "$@"; }
 failures=0
 
 # The same words to both; `restore` (by Debian's adb) undoes what the first run changed.
@@ -50,7 +56,7 @@ same() {
 # No server yet: both start it and say so (each on a port of its own).
 for program in adb bridge; do
   ANDROID_ADB_SERVER_PORT=$("$root/tests/support/adb_server_port.py") \
-    bash -c "$(declare -f bridge); root=$root win=$win; $program start-server 2>&1; $program kill-server 2>&1; $program kill-server 2>&1" \
+    bash -c "$(declare -f bridge); root=$root win=$win arch=(${arch[*]}); $program start-server 2>&1; $program kill-server 2>&1; $program kill-server 2>&1" \
     | sed 's/[0-9]\{4,5\}/PORT/' >"$work/start-$program.txt"
 done
 if cmp -s "$work/start-adb.txt" "$work/start-bridge.txt"; then echo "same: start-server, kill-server twice"; else
@@ -85,11 +91,34 @@ mkdir -p "$work/app/Orvane"
 cp "$win/lingqiao-run.exe" "$work/app/"
 cp "$win/adb-bridge.exe" "$work/app/Orvane/adb.exe"
 printf '屏幕点击(100,200)\r\n延时(1500)\r\n屏幕点击(300,400)\r\n延时(1500)\r\n' | iconv -f UTF-8 -t GBK >"$work/app/taps.Wexil"
-"$root/cmake/wine-run" "$work/app/lingqiao-run.exe" --device "$device" "$work/app/taps.Wexil" >"$work/run.txt" 2>&1
+"$root/cmake/wine-run" "${arch[@]}" "$work/app/lingqiao-run.exe" --device "$device" "$work/app/taps.Wexil" >"$work/run.txt" 2>&1
 status=$?
 for tap in '"tap":[100,200]' '"tap":[300,400]'; do
   if grep -qF "{\"port\":$port,$tap}" "$work/journal.jsonl"; then echo "landed: $tap"; else
     echo "MISSING: $tap (lingqiao-run.exe said:)"; iconv -f GBK -t UTF-8 "$work/run.txt"; failures=$((failures + 1)); fi
 done
 [ "$status" = 0 ] || { echo "lingqiao-run.exe ended with $status"; failures=$((failures + 1)); }
+
+# The picture beside the script is looked for in the script's own folder, cut from the path
+# by characters: by bytes, the folder would end inside 誠 and the picture be missed.
+folder=$work/淺嘰
+mkdir -p "$folder"
+adb -s "$device" shell input keyevent 3 >/dev/null 2>&1  # the home screen, as the script has it
+if centre=$("$root/tests/support/cut_screen_text.sh" "$device" 设置 "$folder/图标.png"); then
+  printf '模拟按键(3)\r\n延时(1500)\r\n点击屏幕图片(图标.png)\r\n' | iconv -f UTF-8 -t GBK >"$folder/誠.Wexil"
+  # A line that Wine's cmd drops would hold the run for the whole time-out of every line.
+  "$root/cmake/wine-run" "${arch[@]}" "$work/app/lingqiao-run.exe" --command-timeout 5000 --device "$device" \
+    --junit "Z:${work//\//\\}\\gbk-name.xml" "Z:${folder//\//\\}\\誠.Wexil" >"$work/gbk-name.txt" 2>&1
+  status=$?
+  # The report names the script by its whole name.
+  if [ "$status" = 0 ] && grep -qF "{\"port\":$port,\"tap\":[$centre]}" "$work/journal.jsonl" &&
+    grep -qF '<testcase name="誠.Wexil"' "$work/gbk-name.xml"; then
+    echo "landed: the picture beside 誠.Wexil, at $centre; the report names 誠.Wexil"
+  else
+    echo "MISSING: the tap on the picture beside 誠.Wexil at $centre (exit code $status; lingqiao-run.exe said:)"
+    iconv -f GBK -t UTF-8 "$work/gbk-name.txt"; failures=$((failures + 1))
+  fi
+else
+  failures=$((failures + 1))
+fi
 exit $((failures > 0))

@@ -10,9 +10,12 @@ import unittest
 SCRIPT = None  # the path of tools/test-failures.py, from the command line
 
 
-def record(index, name, output, passed, seconds="0.50"):
-    """One run of one test, laid out as ctest 3.25 writes it into Testing/Temporary/LastTest.log."""
+def record(index, name, output, passed, seconds="0.50", by_output=False):
+    """One run of one test, laid out as ctest 3.25 writes it into Testing/Temporary/LastTest.log; a test
+    passed by its output (PASS_REGULAR_EXPRESSION) has a verdict of its own."""
     verdict = "Test Passed." if passed else "Test Failed."
+    if passed and by_output:
+        verdict = "Test Pass Reason:\nRequired regular expression found. Regex=[^tool 1.0.0\n$]"
     return (f"{index}/4 Testing: {name}\n{index}/4 Test: {name}\n"
             f'Command: "/bin/{name}"\nDirectory: /tmp\n"{name}" start time: Dec 14 02:11 UTC\n'
             f"Output:\n{'-' * 58}\n{output}<end of output>\nTest time = {seconds:>6} sec\n{'-' * 58}\n"
@@ -29,6 +32,7 @@ LOG = ("Start testing: Dec 14 02:11 UTC\n" + "-" * 58 + "\n"
        + record(3, "broken", GTEST_FAILURE, False)
        + record(3, "broken", "hung here\n", False, "300.01")
        + record(4, "quiet", "", True)
+       + record(4, "version", "tool 1.0.0\n", True, by_output=True)
        + "End testing: Dec 14 02:12 UTC\n")
 
 
@@ -58,6 +62,7 @@ class TestFailures(unittest.TestCase):
         self.assertNotIn("after 34\n", out)
         self.assertNotIn("flaky", out)
         self.assertNotIn("steady", out)
+        self.assertNotIn("version", out)
 
     def test_flaky_names_what_passed_only_when_run_again(self):
         out = report(self.build, "--flaky")

@@ -3,6 +3,7 @@
 
 #include "device/adb_client.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/recording_console.h"
 
 namespace lingqiao {

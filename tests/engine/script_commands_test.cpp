@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "engine/colour_commands.h"
 #include "engine/png_image.h"
 #include "engine/screen_commands.h"

@@ -52,7 +52,7 @@ TEST(RunScript, RunSequences) {
       {"fails at line 2; line 3 is not run",
        "模拟按键(3)\r\n屏幕点击(1)\r\n模拟按键(4)",
        {Out("START：开始执行代码"), State("正在执行第：1行代码"), Out("**错误：2行代码运行出错"),
-        Out("原因：参数的格式不对，调用格式： 屏幕点击 （X坐标,Y坐标)"), Out("END：代码执行完毕"),
+        Out("原因：参数的格式不对，调用格式：屏幕点击(X坐标,Y坐标)"), Out("END：代码执行完毕"),
         Thumbnail()},
        RunOutcome::End::kFailed,
        2},
@@ -83,9 +83,10 @@ TEST(RunScript, ReasonFollowsTheErrorLine) {
   } cases[] = {
       {"模拟按键(3)\r\n\r\n模拟按键(4)", "原因：这一行是空行（脚本中间不能有空行）"},
       {"模拟按键 3", "原因：这一行不是“命令名(参数)”的格式"},
-      {"屏幕滑动(1,2,3)", "原因：参数的格式不对，调用格式： 屏幕滑动(滑动前坐标x,滑动前坐标y,滑动后坐标x,滑动后坐标y)"},
-      {"延时()", "原因：参数的格式不对，调用格式： 延时(时间)"},
-      {"运行应用(com.a)", "原因：参数的格式不对，调用格式： 运行应用(包名,活动名)"},
+      {"屏幕滑动(1,2,3)", "原因：参数的格式不对，调用格式：屏幕滑动(滑动前坐标x,滑动前坐标y,滑动后坐标x,滑动后坐标y)"},
+      {"延时()", "原因：参数的格式不对，调用格式：延时(时间)"},
+      {"运行应用(com.a)", "原因：参数的格式不对，调用格式：运行应用(包名,活动名)"},
+      {"屏幕点击(1)", "原因：参数的格式不对，调用格式：屏幕点击(X坐标,Y坐标)"},
       {"点击屏幕文本()", "原因：参数的格式不对，调用格式：点击屏幕文本(文本内容)"},
       {"点击屏幕文本(设置)", "原因：屏幕上没有找到文本：设置"},
   };
@@ -98,6 +99,23 @@ TEST(RunScript, ReasonFollowsTheErrorLine) {
     const std::vector<std::string> out = reporter.OutputLines();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[1], c.reason);
+  }
+}
+
+// Every command's reason reads alike: the call format's first line with the name right after
+// "调用格式：" and its arguments right after the name, whatever blanks the hint's text has.
+TEST(RunScript, EveryCommandsFormatReasonReadsAlike) {
+  for (const ScriptCommand& command : ScriptCommands()) {
+    SCOPED_TRACE(command.name);
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    RunScript(*client.adb, reporter, std::string(command.name) + "()");
+    const std::vector<std::string> out = reporter.OutputLines();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].rfind("原因：参数的格式不对，调用格式：" + std::string(command.name) + "(", 0), 0u) << out[1];
+    // The rest is the hint's own first line, to its last character.
+    const std::string first(command.callFormat.substr(0, command.callFormat.find("\r\n")));
+    EXPECT_EQ(out[1].substr(out[1].size() - 4), first.substr(first.size() - 4)) << out[1];
   }
 }
 

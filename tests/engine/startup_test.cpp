@@ -11,6 +11,7 @@
 
 #include "platform/console_text.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/recording_console.h"
 #include "engine/reporter.h"
 #include "recorded_client.h"

@@ -2,21 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/file_system.h"
-
 namespace lingqiao {
 namespace {
-
-TEST(ConsoleText, FileNameAndFolder) {
-  const std::string sep(1, PathSeparator());
-  const std::string path = "D:" + sep + "tools" + sep + "Orvane" + sep + "adb.exe";
-  EXPECT_EQ(FileNameOf(path, true), "adb.exe");
-  EXPECT_EQ(FileNameOf(path, false), "adb");
-  EXPECT_EQ(FolderOf(path), "D:" + sep + "tools" + sep + "Orvane" + sep);
-  EXPECT_EQ(FileNameOf("adb", false), "adb");
-  EXPECT_EQ(FileNameOf("a.b.c", false), "a.b");
-  EXPECT_EQ(FolderOf("adb.exe"), "");
-}
 
 TEST(ConsoleText, RemoveLine) {
   struct Case {

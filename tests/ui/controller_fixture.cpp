@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 #include "text/text_helpers.h"
 

@@ -8,6 +8,7 @@
 
 #include "controller_fixture.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
 

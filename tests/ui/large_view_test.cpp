@@ -2,12 +2,15 @@
 // templates cut from the capture with a Ctrl-drag into files beside the script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "controller_fixture.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/script_files.h"
 #include "engine/colour_pattern.h"
 #include "engine/png_image.h"
@@ -38,6 +41,75 @@ TEST(LargeViewSize, FullSizeWhereItFitsElseTheLargestOfTheSameShape) {
     const PictureSize shown = ui::FitLargeView(c.picture, c.area);
     EXPECT_EQ(shown.width, c.shown.width) << c.picture.width << "x" << c.picture.height;
     EXPECT_EQ(shown.height, c.shown.height) << c.picture.width << "x" << c.picture.height;
+  }
+}
+
+// The window sized by the user, smaller or larger: the picture in it scaled to fit, centred.
+TEST(LargeViewSize, ThePictureFitsAnyClientAreaCentred) {
+  const struct {
+    PictureSize picture, client;
+    int x, y;
+    PictureSize shown;
+  } cases[] = {
+      {{400, 300}, {402, 302}, 0, 0, {400, 300}},     // as the window opens: at its own size
+      {{400, 300}, {202, 152}, 0, 0, {200, 150}},     // half the size
+      {{400, 300}, {200, 150}, 0, 0, {198, 148}},     // the width sets the scale, by a hair
+      {{720, 1280}, {500, 500}, 109, 0, {280, 498}},  // a tall screen in a square
+      {{1280, 720}, {300, 600}, 0, 215, {298, 167}},  // a wide one in a tall window
+      {{1080, 2400}, {333, 333}, 91, 0, {148, 331}},  // an odd ratio
+      {{400, 300}, {1000, 800}, 299, 249, {400, 300}}, // larger than the picture: not enlarged
+      {{0, 0}, {322, 242}, 0, 0, {320, 240}},         // no picture: the box fills the area
+      {{720, 1280}, {3, 3}, 0, 0, {1, 1}},
+      {{720, 1280}, {0, 0}, 0, 0, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    const ui::LargeViewBox box = ui::PlaceLargeViewPicture(c.picture, c.client);
+    SCOPED_TRACE(std::to_string(c.picture.width) + "x" + std::to_string(c.picture.height) + " in " +
+                 std::to_string(c.client.width) + "x" + std::to_string(c.client.height));
+    EXPECT_EQ(box.x, c.x);
+    EXPECT_EQ(box.y, c.y);
+    EXPECT_EQ(box.shown.width, c.shown.width);
+    EXPECT_EQ(box.shown.height, c.shown.height);
+  }
+}
+
+// At every size the whole screen is in sight and a click reaches its edges: the box (with its
+// border) lies in the client area, keeps the screen's shape to a pixel, is what fitting gives
+// again (a window sized to it is not refitted smaller), and its first and last pixels map to
+// device pixels within one view pixel of the screen's first and last, never beyond.
+TEST(LargeViewSize, EverySizeShowsTheWholeScreenAndReachesItsEdges) {
+  const PictureSize pictures[] = {{720, 1280}, {1080, 1920}, {1080, 2400}, {1920, 1080}, {400, 300}, {5000, 1}};
+  const int lengths[] = {3, 4, 50, 101, 333, 777, 1023, 2000};
+  for (const PictureSize picture : pictures) {
+    for (const int w : lengths) {
+      for (const int h : lengths) {
+        const ui::LargeViewBox box = ui::PlaceLargeViewPicture(picture, {w, h});
+        const PictureSize s = box.shown;
+        const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " in " +
+                                  std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_GE(s.width, 1) << where;
+        ASSERT_GE(s.height, 1) << where;
+        EXPECT_LE(box.x + s.width + 2, w) << where;
+        EXPECT_LE(box.y + s.height + 2, h) << where;
+        EXPECT_LE(std::llabs(1LL * s.width * picture.height - 1LL * s.height * picture.width),
+                  std::max(picture.width, picture.height)) << where;
+        const PictureSize again = ui::FitLargeView(picture, s);
+        EXPECT_EQ(again.width, s.width) << where;
+        EXPECT_EQ(again.height, s.height) << where;
+        const long long stepX = (picture.width + s.width - 1) / s.width;
+        const long long stepY = (picture.height + s.height - 1) / s.height;
+        const ui::DevicePoint first = ui::LargeViewToDevice(0, 0, s, picture);
+        const ui::DevicePoint last = ui::LargeViewToDevice(s.width - 1, s.height - 1, s, picture);
+        EXPECT_GE(first.x, 0) << where;
+        EXPECT_GE(first.y, 0) << where;
+        EXPECT_LT(first.x, stepX) << where;
+        EXPECT_LT(first.y, stepY) << where;
+        EXPECT_LE(last.x, picture.width - 1) << where;
+        EXPECT_LE(last.y, picture.height - 1) << where;
+        EXPECT_GE(last.x, picture.width - stepX) << where;
+        EXPECT_GE(last.y, picture.height - stepY) << where;
+      }
+    }
   }
 }
 

@@ -182,5 +182,76 @@ TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea)
   EXPECT_TRUE(PumpUntil([&] { return !view.IsOpen(); }));
 }
 
+// The user makes the view smaller: the whole screen stays in sight, scaled, and a click on its
+// last pixel is the device's last; a larger window (maximized) shows it at its own size, centred.
+TEST_F(LargeViewWindowTest, MadeSmallerItScalesTheWholeScreenAndClicksMapBack) {
+  Capture(PatternedScreenPng(400, 300));
+  SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
+  const LargeView& view = window_->LargeViewWindow();
+  ASSERT_TRUE(view.IsOpen());
+  HWND box = view.Picture().handle();
+  // The box's place in the view's client area, and that area.
+  const auto placed = [&] {
+    RECT r;
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, view.handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT outer, client;
+  GetWindowRect(view.handle(), &outer);
+  GetClientRect(view.handle(), &client);
+  const int frameX = (outer.right - outer.left) - client.right, frameY = (outer.bottom - outer.top) - client.bottom;
+  // Dragged smaller by its frame to a client area of 202×152: half the screen and the border.
+  SetWindowPos(view.handle(), nullptr, 0, 0, 202 + frameX, 152 + frameY, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(view.handle(), &client);
+  ASSERT_EQ(client.right, 202);
+  EXPECT_EQ(view.Shown().width, 200);
+  EXPECT_EQ(view.Shown().height, 150);
+  RECT r = placed();
+  EXPECT_GE(r.left, 0);
+  EXPECT_GE(r.top, 0);
+  EXPECT_LE(r.right, client.right);
+  EXPECT_LE(r.bottom, client.bottom);
+  // Drawn scaled, not cut: the box's last row shows the screen's last rows (green is 5y + 3).
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(box);
+  const int green = GetGValue(GetPixel(dc, 100, 149));
+  ReleaseDC(box, dc);
+  EXPECT_GE(green, (296 * 5 + 3) % 256);
+  EXPECT_LE(green, (299 * 5 + 3) % 256);
+
+  SendMessageW(box, WM_MOUSEMOVE, 0, MAKELPARAM(100, 50));
+  EXPECT_EQ(StatusPanel(0), L"软件提示：当前坐标 X：201 Y：101");
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON, 199, 149);
+  Post(box, WM_LBUTTONUP, 0, 199, 149);
+  AwaitEditor(L"屏幕点击(399,299)\r\n");
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON, 0, 0);
+  Post(box, WM_LBUTTONUP, 0, 0, 0);
+  AwaitEditor(L"屏幕点击(399,299)\r\n屏幕点击(1,1)\r\n");
+  // A Ctrl-drag cuts the device's pixels under the corners' centres: (21,41) to (81,71).
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, 10, 20);
+  Post(box, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 40, 35);
+  Post(box, WM_LBUTTONUP, MK_CONTROL, 40, 35);
+  AwaitEditor(L"屏幕点击(399,299)\r\n屏幕点击(1,1)\r\n点击屏幕图片(图片1.png)\r\n");
+  ::lingqiao::testing::ExpectPatternCut(Narrow((folder_ / L"Wexil" / L"图片1.png").wstring()), 21, 41, 61, 31);
+
+  // The next capture of the same screen keeps the size the user gave the view.
+  Capture(PatternedScreenPng(400, 300));
+  EXPECT_EQ(view.Shown().width, 200);
+  GetClientRect(view.handle(), &client);
+  EXPECT_EQ(client.right, 202);
+
+  // Maximized: room to spare, so the screen at its own size, in the middle.
+  ShowWindow(view.handle(), SW_MAXIMIZE);
+  GetClientRect(view.handle(), &client);
+  EXPECT_EQ(view.Shown().width, 400);
+  EXPECT_EQ(view.Shown().height, 300);
+  r = placed();
+  EXPECT_EQ(r.left, (client.right - 402) / 2);
+  EXPECT_EQ(r.top, (client.bottom - 302) / 2);
+  ShowWindow(view.handle(), SW_RESTORE);
+  EXPECT_EQ(view.Shown().width, 200);
+}
+
 }  // namespace
 }  // namespace lingqiao::ui::testing

@@ -79,7 +79,7 @@ TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
   const Lines out = view_.OutputLines();
   ASSERT_GE(out.size(), 3u);
   EXPECT_EQ(Lines(out.end() - 3, out.end()),
-            (Lines{"**错误：2行代码运行出错", "原因：参数的格式不对，调用格式： 屏幕点击 （X坐标,Y坐标)",
+            (Lines{"**错误：2行代码运行出错", "原因：参数的格式不对，调用格式：屏幕点击(X坐标,Y坐标)",
                    "END：代码执行完毕"}));
   // A status that came during the run stays.
   gate_.HoldAt(" input tap 1 1");

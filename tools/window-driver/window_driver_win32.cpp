@@ -19,6 +19,9 @@
 //                                              with Ctrl held when asked; the same point twice
 //                                              clicks; with hold the button stays down)
 //   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
+//   window-driver open-script PATH SECONDS     (打开 with the file dialog given PATH, answering
+//                                              No when it asks to save the script first)
+//   window-driver status N                     (the status bar's panel N is printed)
 #include <windows.h>
 
 #include <cstdio>
@@ -110,6 +113,14 @@ HWND BoxOf(HWND main) {
     GetWindowThreadProcessId(w, &owner);
     return owner == process && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w);
   });
+}
+
+// The file name box of the open dialog: the explorer-style dialog's combo box, or the old
+// style's edit box.
+HWND FileNameBox(HWND dialog) {
+  constexpr int kExplorerName = 1148, kOldName = 1152;
+  if (HWND box = GetDlgItem(dialog, kExplorerName)) return box;
+  return GetDlgItem(dialog, kOldName);
 }
 
 int Fail(const char* text) {
@@ -221,6 +232,32 @@ int Act(const std::vector<std::wstring>& args) {
     if (HWND ok = Control(about, lingqiao::ui::kAboutOkId)) PostMessageW(ok, BM_CLICK, 0, 0);
     return WaitFor(number(1), [&] { return !IsWindow(about); }) ? 0 : Fail("the about window stayed");
   }
+  if (verb == L"open-script") {
+    const std::wstring path = args.size() > 1 ? args[1] : L"";
+    PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kOpenScript), 0);
+    HWND dialog = nullptr;
+    const bool opened = WaitFor(number(2), [&] {
+      HWND box = BoxOf(main);
+      if (box == nullptr) return false;
+      // "是否保存当前脚本？" comes first when the editor's text is not saved.
+      if (HWND no = GetDlgItem(box, IDNO)) {
+        PostMessageW(no, BM_CLICK, 0, 0);
+        return false;
+      }
+      dialog = FileNameBox(box) != nullptr ? box : nullptr;
+      return dialog != nullptr;
+    });
+    if (!opened) return Fail("no file dialog");
+    SetWindowTextW(FileNameBox(dialog), path.c_str());
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return WaitFor(number(2), [&] { return !IsWindow(dialog); }) ? 0 : Fail("the file dialog stayed");
+  }
+  if (verb == L"status") {
+    HWND status = Control(main, lingqiao::ui::kStatusId);
+    if (!status) return Fail("no status bar");
+    Print(lingqiao::Utf8FromWide(StatusPanelTextOf(status, static_cast<int>(number(1)))) + "\n");
+    return 0;
+  }
   if (verb == L"close") {
     PostMessageW(main, WM_CLOSE, 0, 0);
     const bool gone = WaitFor(number(1), [&] {
@@ -231,7 +268,7 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|open-script|status|close ...");
 }
 
 }  // namespace

@@ -8,9 +8,10 @@ namespace lingqiao::ui {
 namespace {
 
 constexpr wchar_t kClassName[] = L"LingqiaoLargeView";
-// Sent by SetPicture once the box has the new picture: the window follows its size.
+// Sent by SetPicture once the box has the new picture: the window follows it (FollowPicture).
 constexpr UINT kFitPicture = WM_APP + 1;
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 
 RECT WorkAreaOf(HWND w) {
   MONITORINFO info = {};
@@ -89,6 +90,7 @@ void LargeView::Open(const std::string& png) {
   const bool wasOpen = IsOpen();
   if (IsIconic(handle())) ShowWindow(handle(), SW_RESTORE);
   box_.SetPicture({reinterpret_cast<const unsigned char*>(png.data()), png.size()});
+  pictureSize_ = box_.PictureSize();
   FitToPicture();
   if (!wasOpen) {
     // A view opened anew stands at the top right of the work area, where it hides the least
@@ -119,6 +121,11 @@ PictureSize LargeView::Shown() const {
 void LargeView::FitToPicture() {
   // A minimized window has no client area to measure; Open restores it first.
   if (IsIconic(handle())) return;
+  // A maximized one keeps its size: the picture is fitted into it.
+  if (IsZoomed(handle())) {
+    PlacePicture();
+    return;
+  }
   const SIZE picture = box_.PictureSize();
   // The frame as it is (the system's or the skin's), and the box's one-pixel border.
   RECT outer, client;
@@ -135,7 +142,30 @@ void LargeView::FitToPicture() {
   const int x = std::clamp<int>(outer.left, area.left, std::max<int>(area.left, area.right - width));
   const int y = std::clamp<int>(outer.top, area.top, std::max<int>(area.top, area.bottom - height));
   SetWindowPos(handle(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  SetWindowPos(box_.handle(), nullptr, 0, 0, shown.width + 2, shown.height + 2, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Where the size did not change there was no WM_SIZE to place the box.
+  PlacePicture();
+}
+
+void LargeView::FollowPicture() {
+  const SIZE picture = box_.PictureSize();
+  const bool sameSize = picture.cx == pictureSize_.cx && picture.cy == pictureSize_.cy;
+  pictureSize_ = picture;
+  if (sameSize) {
+    PlacePicture();
+  } else {
+    FitToPicture();
+  }
+}
+
+void LargeView::PlacePicture() {
+  if (IsIconic(handle())) return;
+  RECT client;
+  GetClientRect(handle(), &client);
+  const SIZE picture = box_.PictureSize();
+  const LargeViewBox place = PlaceLargeViewPicture({picture.cx, picture.cy}, {client.right, client.bottom});
+  SetWindowPos(box_.handle(), nullptr, place.x, place.y, place.shown.width + 2, place.shown.height + 2,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(handle(), nullptr, TRUE);
 }
 
 // --- The window procedure: one line per message. ---
@@ -146,7 +176,8 @@ LRESULT CALLBACK LargeView::Procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 LRESULT LargeView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case kFitPicture: FitToPicture(); return 0;
+    case kFitPicture: FollowPicture(); return 0;
+    case WM_SIZE: PlacePicture(); return 0;
     case WM_CLOSE: ShowWindow(handle(), SW_HIDE); return 0;
     case WM_KEYDOWN: if (wp == VK_ESCAPE) ShowWindow(handle(), SW_HIDE); return 0;
     case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_KEYUP: return OnKey(msg, wp, lp);

@@ -1,7 +1,9 @@
 // The large view "查看大图": a window of its own, owned by the main window, showing the last
 // capture at its own size (scaled down only as far as the work area needs) in a picture box,
-// and reporting the mouse with the size the picture is shown at. Closing it hides it. With Alt
-// held, clicks pick colours; with Ctrl and Shift, a drag cuts a template with its area.
+// and reporting the mouse with the size the picture is shown at. The user may make it smaller
+// or larger: the picture is then scaled to fit, the whole screen still in sight. Closing it
+// hides it. With Alt held, clicks pick colours; with Ctrl and Shift, a drag cuts a template
+// with its area.
 #pragma once
 
 #include <windows.h>
@@ -50,6 +52,11 @@ class LargeView : public Window {
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   // Sizes the window to the picture, within the work area of its screen.
   void FitToPicture();
+  // A new picture: the window follows a picture of another size; one of the same size (the
+  // next capture of the same screen) keeps the size the user gave the window.
+  void FollowPicture();
+  // Places the box in the client area as it is now (after the user sized the window).
+  void PlacePicture();
   // Alt as this window saw it go down, or as the system has it now.
   bool AltHeld() const { return altDown_ || (GetKeyState(VK_MENU) & 0x8000) != 0; }
   // Ends picking colours, when any were picked.
@@ -59,6 +66,7 @@ class LargeView : public Window {
   void OnDeactivated();
 
   PictureBox box_;
+  SIZE pictureSize_ = {};  // the size of the picture shown, to tell a new size from the same
   POINT press_ = {};  // where the left button went down
   bool pressed_ = false;
   bool altDown_ = false;  // a key-down of Alt came here, and its key-up not yet
