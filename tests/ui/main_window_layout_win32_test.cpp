@@ -203,9 +203,9 @@ TEST_F(MainWindowTest, ControlSettings) {
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.Wexil", L"b.wexil"}));
 
-  // The command tree holds its top item and one item per command (the twelve, then the three
+  // The command tree holds its top item and one item per command (the twelve, then the five
   // that look at the screen); the hint tree over the editor stays hidden.
-  EXPECT_EQ(SendMessageW(Control(kCommandTreeId), TVM_GETCOUNT, 0, 0), 16);
+  EXPECT_EQ(SendMessageW(Control(kCommandTreeId), TVM_GETCOUNT, 0, 0), 18);
   EXPECT_FALSE(IsWindowVisible(Control(kHintTreeId)));
   EXPECT_EQ(SendMessageW(Control(kHintTreeId), TVM_GETCOUNT, 0, 0), 0);
 
