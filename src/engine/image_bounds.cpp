@@ -110,24 +110,6 @@ PictureBlocks DescribePicture(const Plane& picture, BlockGrid grid) {
   return d;
 }
 
-// The bound at one place from the cross term with the block means (`meansCross`, less the
-// window weight's share, with the absolute error it may carry), the sum of the block sums'
-// squares, the grid's sum and the window's sums.
-inline double Bound(const PictureBlocks& p, double meansCross, double crossError, double blockSquares,
-                    double gridSum, int64_t sum, int64_t squares) {
-  const double spread = SpreadTerm(p.n, squares, sum, sum) / static_cast<double>(p.n);
-  if (!(spread > 0) || !(p.spread > 0)) return 0.0;  // a flat window scores 0
-  const double windowSquares = static_cast<double>(squares);
-  double inside = windowSquares - blockSquares / static_cast<double>(p.grid.BlockArea());
-  if (p.restArea > 0) {
-    const double rest = static_cast<double>(sum) - gridSum;
-    inside -= rest * rest / static_cast<double>(p.restArea);
-  }
-  inside = std::max(0.0, inside) + 1e-12 * windowSquares;
-  const double cross = meansCross + p.windowWeight * static_cast<double>(sum);
-  return (cross + crossError + p.detail * std::sqrt(inside)) / std::sqrt(p.spread * spread) + kDoubleMargin;
-}
-
 // The last `count` rows of a table, each `width` long.
 template <typename T>
 class RowRing {
