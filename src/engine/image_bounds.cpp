@@ -12,9 +12,9 @@
 // proved rounding allowance, so a bound is never below the true score.
 #include <algorithm>
 #include <bit>
-#include <utility>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "engine/image_search.h"
 
@@ -30,6 +30,8 @@ constexpr int64_t kFirstPassBlocksAboveHigh = 16;
 constexpr double kHighScore = 0.95;
 constexpr double kDenseShare = 1.0 / 32;
 constexpr int kMinBlockArea = 4;
+// Blocks at most this many pixels a side: a block's sum then stays below 2^24, exact in a float.
+constexpr int kMaxBlockSide = 256;
 // Float rounding: one unit in the last place of a float; and the margin for the rounding of
 // what is computed in doubles (far below any difference of scores that matters).
 const double kFloatUnit = std::ldexp(1.0, -23);
@@ -357,7 +359,7 @@ std::vector<Candidate> PlacesAbove(const Plane& screen, const Plane& picture, do
   floor = std::max(floor, kDoubleMargin);
   const double area = static_cast<double>(picture.Area());
   const int64_t blocks = floor >= kHighScore ? kFirstPassBlocksAboveHigh : kFirstPassBlocks;
-  const int side = PowerOfTwoAtMost(std::sqrt(area / static_cast<double>(blocks)));
+  const int side = std::min(kMaxBlockSide, PowerOfTwoAtMost(std::sqrt(area / static_cast<double>(blocks))));
   BlockGrid grid = GridOf(picture, side, side);
   std::vector<Candidate> places;
   FirstPass(screen, picture, DescribePicture(picture, grid), floor, nullptr, places);
