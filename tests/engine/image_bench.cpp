@@ -4,9 +4,12 @@
 //   image_bench                                   every case, ours, OpenCV's with its own
 //                                                 threads and OpenCV's on one thread
 //   image_bench --benchmark_filter=1080           the 1080x1920 screens only
+//   image_bench --benchmark_filter='BM_FindImage|OneThread'
+//                                                 ours against OpenCV's on one thread
 //
 // Each case is a synthetic app screen (tests/engine/synthetic_screen.h) of 720x1280 or
-// 1080x1920 and a 64x64 or 128x128 template cut from it at one of three places (a list row's
+// 1080x1920 and a 64x64, a 128x128 or a thin 80x16 template (a piece of a line of text) cut
+// from it at one of three places (a list row's
 // icon and text, the title bar, a row's right-hand part), then given noise of its own, as a
 // capture taken at another moment. Before timing, each case checks that the place found is the
 // one the template was cut from, for both matchers; a case where either misses stops with an
