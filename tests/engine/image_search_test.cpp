@@ -93,8 +93,9 @@ TEST(PictureBounds, NeverFallBelowTheScoreOfAnyPlace) {
 
 // Pictures that the search before the bounds (a coarse-to-fine search alone) placed wrong, from
 // a comparison with a full search over the guide's screenshots at their own size (15 of 2061
-// clear pictures): pieces found elsewhere with a similarity above the threshold (a wrong
-// tap), thin rows of text not found at all, and others not found. Each was cut at its place
+// clear pictures of 16 to 160 pixels a side, 8 of 2017 square ones of 50 to 150): pieces found
+// elsewhere with a similarity above the threshold (a wrong tap), one of them 55 pixels off, thin
+// rows of text not found at all, and others not found. Each was cut at its place
 // and given noise of ±3 with its seed; the answers are the full search's.
 struct WrongBefore {
   const char* screen;
@@ -113,6 +114,9 @@ TEST(FindImage, PlacesPicturesTheCoarseSearchAlonePlacedWrong) {
       {"window-full-about", 56, 49, 788, 444, 9927230506869586851ull, 99},     // 58
       {"window-full-run", 64, 91, 782, 496, 7380536527714770692ull, 100},      // 83
       {"window-full-large-view", 37, 150, 696, 209, 7713740182636559430ull, 97},  // 46
+      {"window-full-about", 63, 63, 49, 22, 15149325990402979528ull, 100},       // 297,196 with 93
+      {"window-full-skin", 98, 95, 444, 596, 3365820320607958700ull, 100},       // 499,596 with 93
+      {"window-full-emulators", 65, 64, 56, 27, 17598408950133504085ull, 100},   // 297,391 with 96
   };
   for (const WrongBefore& c : cases) {
     SCOPED_TRACE(std::string(c.screen) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));

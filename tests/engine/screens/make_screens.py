@@ -35,6 +35,7 @@ SCREENS = {
     "window-full-run": ("docs:main-run.png", 0, 0, 846, 672),
     "window-full-large-view": ("docs:main-large-view.png", 0, 0, 1024, 768),
     "window-full-skin": ("docs:skin-after.png", 0, 0, 900, 720),
+    "window-full-emulators": ("docs:main-emulators.png", 0, 0, 846, 672),
 }
 
 
