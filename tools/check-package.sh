@@ -3,13 +3,17 @@
 #   - the zip's and the Debian package's file lists are the expected ones (tests/package/);
 #     the zip's texts are UTF-8 with a byte-order mark and CR LF, its scripts GBK with CR LF,
 #     its programs carry a version resource with the project's version and product name;
-#   - SHA256SUMS holds for both; the package depends on adb and its shared libraries;
-#   - the zip unpacked into an empty folder: lingqiao-run.exe --version and a --dry-run of an
-#     example from there, under Debian's 32-bit Wine in LINGQIAO_WINEPREFIX32 (where the machine
-#     does not run i386 programs: the win64 build's lingqiao-run.exe in LINGQIAO_WIN64_BIN put
-#     in its place, under wine64 in LINGQIAO_WINEPREFIX, and a note; neither: a note);
-#   - the package unpacked with dpkg-deb -x: its lingqiao-run --version, and the demo run by
-#     its own lingqiao-run and lingqiao-sim through Debian's adb (tools/demo.sh).
+#   - SHA256SUMS holds for both; the package depends on adb and its shared libraries; lintian
+#     (where it is installed) finds no error and no warning in it;
+#   - the zip as Debian's unzip (Info-ZIP's unzip 6.0, as old as the unzippers many Windows
+#     machines still have) lists it and unpacks it into an empty folder: every name as written;
+#   - from there: lingqiao-run.exe --version and a --dry-run of every example, under Debian's
+#     32-bit Wine in LINGQIAO_WINEPREFIX32 (where the machine does not run i386 programs: the
+#     win64 build's lingqiao-run.exe in LINGQIAO_WIN64_BIN put in its place, under wine64 in
+#     LINGQIAO_WINEPREFIX, and a note; neither: a note);
+#   - the package unpacked with dpkg-deb -x: its lingqiao-run --version, and the demo and its
+#     own all-commands example run by its own lingqiao-run and lingqiao-sim through Debian's adb
+#     (tools/demo.sh).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$(realpath "${1:?usage: check-package.sh DIST}")
@@ -65,10 +69,35 @@ for package in adb libc6 libstdc++6 libgcc-s1 libpcre2-8-0 libpng16-16 libfreety
     fail "Depends lacks $package"
 done
 
-say "the zip unpacked into an empty folder, under Wine"
+if command -v lintian >/dev/null; then
+  say "lintian"
+  findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+  status=$?
+  # It says that it would rather not run as root; that is no finding.
+  grep -v '^running with root privileges' <<<"$findings"
+  [ "$status" = 0 ] || fail "lintian"
+else
+  say "no lintian here (./run deps installs it): the package is not checked by it"
+fi
+
+say "the zip as Debian's unzip lists and unpacks it"
+# Names in UTF-8 as a user's terminal has them; in a locale without UTF-8 unzip writes #Uxxxx.
+expected_names=$(cat "$root/tests/package/zip-contents.txt")
+listed=$(LC_ALL=C.UTF-8 unzip -Z1 "$zip")
+[ "$listed" = "$expected_names" ] || { diff <(echo "$expected_names") <(echo "$listed"); fail "unzip -Z1 names"; }
+LC_ALL=C.UTF-8 unzip -l "$zip" | grep -v -e '^Archive:' -e '^ *Length' -e '^ *-----' -e ' files$'
 mkdir "$work/zip"
-"$python" -m zipfile -e "$zip" "$work/zip"
-run_windows() { (cd "$work/zip" && "$root/cmake/wine-run" "$@" 2>"$work/wine-err" | tr -d '\r'); }
+LC_ALL=C.UTF-8 unzip -q "$zip" -d "$work/zip" || fail "unzip"
+unpacked=$(cd "$work/zip" && find . -mindepth 1 \( -type d -printf '%P/\n' \) -o -printf '%P\n' | LC_ALL=C sort)
+[ "$unpacked" = "$(LC_ALL=C sort <<<"$expected_names")" ] ||
+  { diff <(LC_ALL=C sort <<<"$expected_names") <(echo "$unpacked"); fail "the files unzip wrote"; }
+
+say "the unpacked zip's programs, under Wine"
+# The program's exit status, and its output (GBK on a pipe, as on a Chinese Windows) as UTF-8
+# without the CRs.
+run_windows() {
+  (set -o pipefail; cd "$work/zip" && "$root/cmake/wine-run" "$@" 2>"$work/wine-err" | iconv -f GBK -t UTF-8 | tr -d '\r')
+}
 wine_arch=
 if [ -x /usr/lib/wine/wine ] && [ -f "${LINGQIAO_WINEPREFIX32:-/nonexistent}/system.reg" ]; then
   wine_arch=--win32
@@ -84,12 +113,16 @@ if [ -n "$wine_arch" ]; then
   out=$(run_windows "${args[@]}" lingqiao-run.exe --version)
   [ "$out" = "lingqiao-run $version" ] || { cat "$work/wine-err"; fail "lingqiao-run.exe --version said: $out"; }
   echo "lingqiao-run.exe --version: $out"
-  out=$(run_windows "${args[@]}" lingqiao-run.exe --dry-run 'Wexil\taps-and-swipes.Wexil')
-  status=$?
-  taps=$(grep -c '^> .* shell input tap ' <<<"$out")
-  [ "$status" = 0 ] && [ "$taps" = 3 ] ||
-    { echo "$out"; cat "$work/wine-err"; fail "the dry run (exit $status, $taps taps)"; }
-  echo "lingqiao-run.exe --dry-run Wexil\\taps-and-swipes.Wexil: exit $status, $(grep -c '^> ' <<<"$out") console lines"
+  for example in "$work"/zip/Wexil/*.Wexil; do
+    name=${example##*/}
+    out=$(run_windows "${args[@]}" lingqiao-run.exe --strict --dry-run "Wexil\\$name")
+    status=$?
+    taps=$(grep -c '^> .* shell input tap ' <<<"$out")
+    [ "$status" = 0 ] && { [ "$name" != taps-and-swipes.Wexil ] || [ "$taps" = 3 ]; } ||
+      { echo "$out"; cat "$work/wine-err"; fail "the dry run of $name (exit $status, $taps taps)"; }
+    echo "lingqiao-run.exe --dry-run Wexil\\$name: exit $status, $(grep -c '^> ' <<<"$out") console lines," \
+         "$(grep -c '试运行：' <<<"$out") lines that would read the screen"
+  done
 fi
 
 say "the Debian package unpacked with dpkg-deb -x"
@@ -99,15 +132,22 @@ for program in lingqiao-run lingqiao-sim; do
   [ "$out" = "$program $version" ] || fail "$program --version said: $out"
   echo "$program --version: $out"
 done
+# Installed, the package's relative Orvane/adb reaches the adb its dependency puts in /usr/bin.
+mkdir -p "$work/deb/usr/bin" && ln -s /usr/bin/adb "$work/deb/usr/bin/adb"
 for port in $(seq 16555 16655); do listening "$port" || break; done
-LINGQIAO_DEMO_PORT=$port LINGQIAO_DEMO_SCREENSHOT=$work/demo.png \
-  "$root/tools/demo.sh" "$work/deb/usr/lib/lingqiao" >"$work/demo.log" 2>&1
-status=$?
-if [ "$status" != 0 ] || ! [ -s "$work/demo.png" ] || ! grep -q '"tap"' "$work/demo.log"; then
-  cat "$work/demo.log"; fail "the demo run from the package (exit $status)"
-else
-  echo "demo run by the package's lingqiao-run against its lingqiao-sim: exit 0, $(grep -c '^   {' "$work/demo.log") device effects"
-fi
+for script in "$root/examples/demo.Wexil" "$work/deb/usr/share/doc/lingqiao-tools/examples/all-commands.Wexil"; do
+  LINGQIAO_DEMO_PORT=$port LINGQIAO_DEMO_SCREENSHOT=$work/demo.png LINGQIAO_DEMO_SCRIPT=$script \
+    "$root/tools/demo.sh" "$work/deb/usr/lib/lingqiao" >"$work/demo.log" 2>&1
+  status=$?
+  name=${script##*/}
+  if [ "$status" != 0 ] || ! [ -s "$work/demo.png" ] || ! grep -q '"tap"' "$work/demo.log"; then
+    cat "$work/demo.log"; fail "the run of $name from the package (exit $status)"
+  else
+    echo "$name run by the package's lingqiao-run against its lingqiao-sim: exit 0," \
+         "$(grep -c '^   {' "$work/demo.log") device effects"
+  fi
+  rm -f "$work/demo.png"
+done
 
 if ((${#failed[@]})); then
   say "package checks FAILED: ${failed[*]}"

@@ -2,12 +2,14 @@
 # The demo: examples/demo.Wexil through lingqiao-run and Debian's adb against a simulated
 # emulator on 127.0.0.1:6555. Everything it starts (the simulator, a private adb server with
 # its own HOME) is stopped again, whatever happens. LINGQIAO_DEMO_PORT puts the emulator on
-# another port, LINGQIAO_DEMO_SCREENSHOT the screenshot elsewhere (the release checks use both).
+# another port, LINGQIAO_DEMO_SCREENSHOT the screenshot elsewhere, LINGQIAO_DEMO_SCRIPT runs
+# another script (the release checks use all three).
 set -u
 bin=${1:?usage: demo.sh BIN_FOLDER}
 root=$(cd "$(dirname "$0")/.." && pwd)
 device_port=${LINGQIAO_DEMO_PORT:-6555}
 shot=${LINGQIAO_DEMO_SCREENSHOT:-$root/demo.png}
+script=${LINGQIAO_DEMO_SCRIPT:-$root/examples/demo.Wexil}
 work=$(mktemp -d /tmp/lingqiao-demo.XXXXXX)
 sim_pid=""
 
@@ -39,8 +41,8 @@ if [ ! -e "$work/ready" ]; then
 fi
 "$bin/Orvane/adb" start-server >/dev/null 2>&1
 
-echo "== lingqiao-run examples/demo.Wexil --screenshot demo.png"
-"$bin/lingqiao-run" --device "127.0.0.1:$device_port" "$root/examples/demo.Wexil" --screenshot "$shot"
+echo "== lingqiao-run ${script##*/} --screenshot ${shot##*/}"
+"$bin/lingqiao-run" --device "127.0.0.1:$device_port" "$script" --screenshot "$shot"
 status=$?
 echo "== the run ended with exit code $status"
 if [ -s "$shot" ]; then

@@ -42,7 +42,7 @@ program=$work/program
 rm -rf "$program" && mkdir -p "$program/Orvane" "$program/Wexil"
 cp "$win/lingqiao.exe" "$program/"
 cp "$win/adb-bridge.exe" "$program/Orvane/adb.exe"
-cp "$root"/examples/*.Wexil "$program/Wexil/"
+find "$root/examples" -maxdepth 1 -type f ! -name "*.py" -exec cp {} "$program/Wexil/" \;
 
 # --- the private prefix, adb server and simulator ---
 export WINEPREFIX=$work/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

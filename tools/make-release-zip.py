@@ -1,21 +1,38 @@
 #!/usr/bin/python3
 """The Windows release zip, byte for byte the same from the same inputs.
 
-make-release-zip.py OUTPUT.zip WINDOWS_BIN GUIDE.html SOURCE_ROOT
+make-release-zip.py OUTPUT.zip WINDOWS_BIN GUIDE.html NOTICES.txt SOURCE_ROOT
 
 Entries are sorted, carry the time of SOURCE_DATE_EPOCH and no owner or permission bits of
-the build machine, and names that are not ASCII are UTF-8 with the UTF-8 flag set (Windows'
-own unzip then shows 放置adb说明.txt as it is named; zipfile leaves the flag off ASCII names,
-which read the same in every encoding). Texts a Windows user opens go in as UTF-8 with a
-byte-order mark and CR LF line ends; the example scripts go in as they are (GBK, CR LF).
+the build machine. A name that is not ASCII is UTF-8 and said so twice: the UTF-8 flag (read by
+Windows' own unzip, 7-Zip, WinRAR) and Info-ZIP's Unicode path field 0x7075 (read by Info-ZIP's
+unzip 6.0, Debian's included, which otherwise takes the bytes of a name made on a FAT system for
+the OEM code page and shows 放置adb说明.txt as garbage). ASCII names read the same everywhere
+and carry neither. Each entry says it was made on NTFS (Windows, no OEM translation of names
+in Info-ZIP's unzip) by a writer of version 6.3, the version of the format that has the UTF-8
+flag, and carries MS-DOS attributes only.
+
+Texts a Windows user opens go in as UTF-8 with a byte-order mark and CR LF line ends; the
+examples go in as they are (the scripts GBK with CR LF, their picture and APK as bytes).
 """
 import os
 import pathlib
+import struct
 import sys
 import time
 import zipfile
+import zlib
 
 UTF8_NAMES = 0x800
+MADE_ON_NTFS = 11
+MADE_BY_VERSION = 63  # 6.3
+
+
+def unicode_path_field(name):
+    """Info-ZIP's Unicode path extra field: version 1, the CRC-32 of the name as stored in the
+    header (so that a renamed entry's stale field is ignored), then the name in UTF-8."""
+    utf8 = name.encode("utf-8")
+    return struct.pack("<HHBI", 0x7075, 5 + len(utf8), 1, zlib.crc32(utf8)) + utf8
 
 
 def windows_text(path):
@@ -24,7 +41,7 @@ def windows_text(path):
 
 
 def main():
-    output, windows_bin, guide, root = (pathlib.Path(a) for a in sys.argv[1:5])
+    output, windows_bin, guide, notices, root = (pathlib.Path(a) for a in sys.argv[1:6])
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     stamp = max(time.gmtime(epoch)[:6], (1980, 1, 1, 0, 0, 0))
 
@@ -33,19 +50,23 @@ def main():
         "lingqiao-run.exe": (windows_bin / "lingqiao-run.exe").read_bytes(),
         "使用说明.html": guide.read_bytes(),
         "LICENSE.txt": windows_text(root / "LICENSE"),
-        "THIRD-PARTY-NOTICES.txt": windows_text(root / "THIRD-PARTY-NOTICES.txt"),
+        "THIRD-PARTY-NOTICES.txt": windows_text(notices),
         "Orvane/": None,
         "Orvane/放置adb说明.txt": windows_text(root / "docs" / "放置adb说明.txt"),
         "Wexil/": None,
     }
-    for script in (root / "examples").glob("*.Wexil"):
-        entries["Wexil/" + script.name] = script.read_bytes()
+    for example in (root / "examples").iterdir():
+        if example.suffix != ".py":
+            entries["Wexil/" + example.name] = example.read_bytes()
 
     with zipfile.ZipFile(output, "w") as archive:
         for name in sorted(entries, key=lambda n: n.encode("utf-8")):
             info = zipfile.ZipInfo(name, date_time=stamp)
-            info.create_system = 0  # MS-DOS attributes only
-            info.flag_bits |= UTF8_NAMES
+            info.create_system = MADE_ON_NTFS
+            info.create_version = MADE_BY_VERSION
+            if not name.isascii():
+                info.flag_bits |= UTF8_NAMES
+                info.extra = unicode_path_field(name)
             data = entries[name]
             if data is None:
                 info.external_attr = 0x10  # a folder

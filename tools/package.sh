@@ -50,6 +50,8 @@ mkdir -p "$dist"
 deb=lingqiao-tools_${version}_amd64.deb zip=lingqiao-${version}-win32.zip
 cp "$linux/cpack/$deb" "$dist/$deb"
 "$python" "$root/tools/make-guide.py" "$root/docs/使用说明.md" "$win/使用说明.html"
-"$python" "$root/tools/make-release-zip.py" "$dist/$zip" "$win/bin" "$win/使用说明.html" "$root"
+"$python" "$root/tools/make-notices.py" --for zip "$root/THIRD-PARTY-NOTICES.txt" "$win/THIRD-PARTY-NOTICES.txt"
+"$python" "$root/tools/make-release-zip.py" "$dist/$zip" "$win/bin" "$win/使用说明.html" "$win/THIRD-PARTY-NOTICES.txt" \
+  "$root"
 (cd "$dist" && sha256sum "$zip" "$deb" >SHA256SUMS)
 ls -l "$dist"

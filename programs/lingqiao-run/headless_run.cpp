@@ -159,9 +159,13 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
   std::string callFormat;
   ScriptContext script;
   script.stop = &ctx.stop;
-  // Picture files are looked for beside the script, then in the program's Wexil folder.
-  script.scriptFolder = FolderOf(ctx.options.script);
+  // Picture files are looked for beside the script, then in the program's Wexil folder. The
+  // folder is made whole: an APK found there goes to adb, which the console runs in adb's own
+  // folder.
+  script.scriptFolder = FolderOf(AbsolutePath(ctx.options.script));
   if (script.scriptFolder.empty()) script.scriptFolder = ".";
+  // A dry run has no screen: the lines that would read it say what they would look for.
+  if (ctx.options.dryRun) script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(what); };
   const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {

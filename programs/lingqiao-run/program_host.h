@@ -42,5 +42,8 @@ void InstallInterruptHandler(StopFlag& stop);
 // SIGTERM).
 std::string StopName();
 int StopExitCode();
+// The lines of --help's exit codes for those stops, as this platform has them (Windows has no
+// SIGTERM).
+std::string StopExitCodeLines();
 
 }  // namespace lingqiao

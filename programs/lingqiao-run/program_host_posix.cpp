@@ -72,6 +72,11 @@ std::string StopName() { return g_stopSignal.load() == SIGTERM ? "SIGTERM" : "Ct
 
 int StopExitCode() { return g_stopSignal.load() == SIGTERM ? kExitTerminated : kExitInterrupted; }
 
+std::string StopExitCodeLines() {
+  return "  130  按了 Ctrl-C：立即结束所有运行（ADB 服务继续运行），不写 END 行，删除临时文件夹\n"
+         "  143  收到 SIGTERM：与 Ctrl-C 相同\n";
+}
+
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);
   struct sigaction action {};

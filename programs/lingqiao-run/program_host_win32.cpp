@@ -95,6 +95,10 @@ std::string StopName() { return g_stopByBreak.load() ? "Ctrl-Break" : "Ctrl-C"; 
 
 int StopExitCode() { return kExitInterrupted; }
 
+std::string StopExitCodeLines() {
+  return "  130  按了 Ctrl-C 或 Ctrl-Break：立即结束所有运行（ADB 服务继续运行），不写 END 行，删除临时文件夹\n";
+}
+
 void InstallInterruptHandler(StopFlag& stop) {
   g_interruptTarget.store(&stop);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);

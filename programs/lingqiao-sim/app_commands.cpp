@@ -139,6 +139,9 @@ void DeviceShell::Input(const Words& words, Io& io) {
       io.effects.push_back(Effect{Effect::Kind::kSwipe, {p[0], p[1], p[2], p[3], ms}, {}});
       if (std::labs(p[2] - p[0]) < kTapSlop && std::labs(p[3] - p[1]) < kTapSlop && ms < kLongPressMs) {
         device_.scene.Tap(static_cast<int>(p[0]), static_cast<int>(p[1]), device_.packages);
+      } else {
+        device_.scene.Swipe(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                            static_cast<int>(p[3]));
       }
       return;
     }

@@ -11,6 +11,7 @@ namespace lingqiao::sim {
 
 inline constexpr std::string_view kSettingsPackage = "com.android.settings";
 inline constexpr std::string_view kBrowserPackage = "com.android.browser";
+inline constexpr std::string_view kContactsPackage = "com.android.contacts";
 inline constexpr std::string_view kKeyboardPackage = "com.android.adbkeyboard";
 
 struct PackageInfo {

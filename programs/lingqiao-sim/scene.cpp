@@ -18,6 +18,23 @@ constexpr int kIconRowGap = 20;
 constexpr Rect kTitleBar{0, kStatusBarHeight, kScreenWidth, 152};
 constexpr int kListItemHeight = 110;
 
+// The contacts, in the list's order: 40 of them, so that most are below the screen's end until
+// the list is swiped up.
+constexpr const char* kContacts[] = {
+    "安然", "白雪", "曹阳", "陈晨", "邓超", "丁宁", "杜鹃", "范冰", "方圆", "高峰",
+    "郭靖", "韩梅", "何静", "胡军", "黄磊", "江涛", "金鑫", "孔明", "雷雨", "李娜",
+    "梁爽", "林峰", "刘洋", "陆毅", "罗兰", "马丽", "孟飞", "宁静", "潘阳", "钱进",
+    "秦岚", "任重", "沈腾", "宋佳", "孙悦", "唐嫣", "王芳", "吴凡", "谢娜", "张伟",
+};
+constexpr int kContactsCount = static_cast<int>(std::size(kContacts));
+constexpr Rect kListArea{0, kTitleBar.bottom, kScreenWidth, kScreenHeight};
+constexpr int kContactsMaxScroll = kContactsCount * kListItemHeight - (kListArea.bottom - kListArea.top);
+
+// The popup: a dialog in the middle of the screen, its message above its one button.
+constexpr Rect kPopupBox{60, 480, 660, 800};
+constexpr Rect kPopupMessage{90, 520, 630, 640};
+constexpr Rect kPopupButton{240, 680, 480, 770};
+
 const uint32_t kIconColours[] = {0x607d8b, 0x1e88e5, 0x43a047, 0xfb8c00,
                                  0x00897b, 0xe53935, 0x8e24aa, 0x6d4c41};
 
@@ -28,6 +45,16 @@ Element TextView(std::string text, std::string_view package, Rect bounds, Elemen
   e.packageName = std::string(package);
   e.bounds = bounds;
   e.style = style;
+  return e;
+}
+
+Element Button(std::string text, std::string_view package, Rect bounds, std::string resourceId, ElementAction action) {
+  Element e = TextView(std::move(text), package, bounds, ElementStyle::kButton);
+  e.className = "android.widget.Button";
+  e.resourceId = std::move(resourceId);
+  e.action = action;
+  e.clickable = true;
+  e.focusable = true;
   return e;
 }
 
@@ -89,13 +116,7 @@ void AddBrowser(std::vector<Element>& out, const std::string& fieldText, bool fo
   field.focused = focused;
   out.push_back(std::move(field));
 
-  Element go = TextView("前往", kBrowserPackage, Rect{576, 56, 704, 136}, ElementStyle::kButton);
-  go.className = "android.widget.Button";
-  go.resourceId = "com.android.browser:id/go";
-  go.action = ElementAction::kGo;
-  go.clickable = true;
-  go.focusable = true;
-  out.push_back(std::move(go));
+  out.push_back(Button("前往", kBrowserPackage, Rect{576, 56, 704, 136}, "com.android.browser:id/go", ElementAction::kGo));
 
   out.push_back(TextView(message.empty() ? "欢迎使用浏览器" : message, kBrowserPackage,
                          Rect{40, 600, 680, 680}, ElementStyle::kBodyText));
@@ -116,6 +137,23 @@ void AddApp(std::vector<Element>& out, const PackageList& packages, std::string_
     e.focusable = true;
     e.colour = b.colour;
     e.ownColour = true;
+    out.push_back(std::move(e));
+  }
+}
+
+// The rows that show at least in part, each cut to the list's area as uiautomator gives the
+// bounds of a row half off the screen.
+void AddContacts(std::vector<Element>& out, int scroll) {
+  AddTitle(out, "联系人", kContactsPackage);
+  for (int i = 0; i < kContactsCount; ++i) {
+    const int top = kListArea.top + i * kListItemHeight - scroll;
+    const int bottom = top + kListItemHeight;
+    if (bottom <= kListArea.top || top >= kListArea.bottom) continue;
+    Element e = TextView(kContacts[i], kContactsPackage,
+                         Rect{0, std::max(top, kListArea.top), kScreenWidth, std::min(bottom, kListArea.bottom)},
+                         ElementStyle::kListItem);
+    e.resourceId = "com.android.contacts:id/name";
+    e.clickable = true;
     out.push_back(std::move(e));
   }
 }
@@ -164,6 +202,9 @@ std::vector<Element> Scene::Elements(const PackageList& packages) const {
     case PageKind::kBrowser:
       AddBrowser(out, fieldText_, fieldFocused_, browserMessage_);
       break;
+    case PageKind::kContacts:
+      AddContacts(out, contactsScroll_);
+      break;
     case PageKind::kApp: {
       const bool late = !lateText_.empty() && std::chrono::steady_clock::now() - page.openedAt >= lateAfter_;
       AddApp(out, packages, page.packageName, late ? lateText_ : std::string(), buttons_);
@@ -173,11 +214,45 @@ std::vector<Element> Scene::Elements(const PackageList& packages) const {
   return out;
 }
 
+void Scene::SetPopup(std::string text, long everyMs) {
+  popupText_ = std::move(text);
+  popupEvery_ = std::chrono::milliseconds(everyMs);
+  popupSince_ = std::chrono::steady_clock::now();
+}
+
+bool Scene::PopupShowing() const {
+  return !popupText_.empty() && std::chrono::steady_clock::now() - popupSince_ >= popupEvery_;
+}
+
+std::vector<Element> Scene::PopupElements() const {
+  std::vector<Element> out;
+  if (!PopupShowing()) return out;
+  const std::string& package = Current().packageName;
+  Element box = TextView("", package, kPopupBox, ElementStyle::kDialog);
+  box.className = "android.widget.FrameLayout";
+  box.resourceId = "android:id/content";
+  out.push_back(std::move(box));
+  Element message = TextView(popupText_, package, kPopupMessage, ElementStyle::kBodyText);
+  message.resourceId = "android:id/message";
+  out.push_back(std::move(message));
+  out.push_back(Button("关闭", package, kPopupButton, "android:id/button1", ElementAction::kClosePopup));
+  return out;
+}
+
+void Scene::Swipe(int x1, int y1, int /*x2*/, int y2) {
+  if (PopupShowing() || Current().kind != PageKind::kContacts || !kListArea.Contains(x1, y1)) return;
+  contactsScroll_ = std::clamp(contactsScroll_ + (y1 - y2), 0, kContactsMaxScroll);
+}
+
 void Scene::Tap(int x, int y, const PackageList& packages) {
-  const std::vector<Element> elements = Elements(packages);
+  const bool popup = PopupShowing();
+  const std::vector<Element> elements = popup ? PopupElements() : Elements(packages);
   const Element* hit = HitTest(elements, x, y);
   if (hit == nullptr) return;
   switch (hit->action) {
+    case ElementAction::kClosePopup:
+      popupSince_ = std::chrono::steady_clock::now();
+      break;
     case ElementAction::kOpenApp:
       Open(hit->target);
       break;
@@ -239,6 +314,7 @@ void Scene::Open(std::string_view packageName) {
   PageKind kind = PageKind::kApp;
   if (packageName == kSettingsPackage) kind = PageKind::kSettings;
   if (packageName == kBrowserPackage) kind = PageKind::kBrowser;
+  if (packageName == kContactsPackage) kind = PageKind::kContacts;
   // An app that is open already comes to the front with the pages above it closed.
   const auto it = std::find_if(stack_.begin() + 1, stack_.end(),
                                [&](const Page& p) { return p.packageName == packageName; });
@@ -246,6 +322,7 @@ void Scene::Open(std::string_view packageName) {
     stack_.erase(it + 1, stack_.end());
   } else {
     stack_.push_back(Page{kind, std::string(packageName)});
+    if (kind == PageKind::kContacts) contactsScroll_ = 0;  // a list opened anew starts at its top
   }
   if (kind == PageKind::kBrowser) fieldFocused_ = true;
 }

@@ -1,6 +1,7 @@
 // What the simulated screen shows: a home screen of labelled icons, the settings page, a browser
-// page with an address field, and a plain page for any other app. The picture (screen_png) and
-// the UI dump (ui_dump) are both drawn from Elements(), so they always agree.
+// page with an address field, the contacts' list that scrolls, and a plain page for any other
+// app; over them, now and then, a popup. The picture (screen_png) and the UI dump (ui_dump) are
+// both drawn from Elements() and PopupElements(), so they always agree.
 #pragma once
 
 #include <chrono>
@@ -30,8 +31,8 @@ struct Rect {
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-enum class ElementStyle { kIcon, kTitle, kListItem, kEditField, kButton, kBodyText };
-enum class ElementAction { kNone, kOpenApp, kFocusField, kGo };
+enum class ElementStyle { kIcon, kTitle, kListItem, kEditField, kButton, kBodyText, kDialog };
+enum class ElementAction { kNone, kOpenApp, kFocusField, kGo, kClosePopup };
 
 struct Element {
   std::string text;
@@ -57,7 +58,7 @@ struct PageButton {
   Rect bounds;
 };
 
-enum class PageKind { kHome, kSettings, kBrowser, kApp };
+enum class PageKind { kHome, kSettings, kBrowser, kContacts, kApp };
 
 struct Page {
   PageKind kind = PageKind::kHome;
@@ -75,7 +76,10 @@ class Scene {
   const Page& Current() const { return stack_.back(); }
   std::vector<Element> Elements(const PackageList& packages) const;
 
+  // While the popup shows, a tap reaches the popup only, as a dialog takes the touches.
   void Tap(int x, int y, const PackageList& packages);
+  // A swipe that is not a tap: the contacts' list scrolls by as much as the finger moved up.
+  void Swipe(int x1, int y1, int x2, int y2);
   void Key(int code);
   // Types into the field that has the focus; without one the text goes nowhere.
   void Type(std::string_view text);
@@ -93,6 +97,14 @@ class Scene {
   // but tap it.
   void SetButtons(std::vector<PageButton> buttons) { buttons_ = std::move(buttons); }
 
+  // A popup (a dialog with `text` (UTF-8) and a 关闭 button) over whatever page is in front,
+  // `everyMs` after the start and again `everyMs` after each time 关闭 closed it; empty text:
+  // never. While it shows, the UI dump holds the popup alone, as uiautomator dumps the window
+  // in front, and the picture shows it over the page, dimmed.
+  void SetPopup(std::string text, long everyMs);
+  bool PopupShowing() const;
+  // The popup's elements while it shows; none otherwise.
+  std::vector<Element> PopupElements() const;
  private:
   void Go();
 
@@ -103,6 +115,10 @@ class Scene {
   std::string lateText_;
   std::chrono::milliseconds lateAfter_{0};
   std::vector<PageButton> buttons_;
+  int contactsScroll_ = 0;  // how far the contacts' list has moved up, in pixels
+  std::string popupText_;
+  std::chrono::milliseconds popupEvery_{0};
+  std::chrono::steady_clock::time_point popupSince_;  // the start, or the last close
 };
 
 // The label the launcher gives a package, or the package name.

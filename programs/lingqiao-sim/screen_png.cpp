@@ -68,6 +68,9 @@ void DrawElement(Canvas& canvas, const LabelFont& font, const Element& e) {
     case ElementStyle::kBodyText:
       DrawCentredText(canvas, font, e.text, e.bounds, 36, kTextDark);
       break;
+    case ElementStyle::kDialog:
+      canvas.FillRounded(e.bounds, 16, kWhite);
+      break;
   }
 }
 
@@ -82,6 +85,7 @@ void DrawBackground(Canvas& canvas, PageKind kind) {
       canvas.Fill(Rect{0, bar.bottom, kScreenWidth, bar.bottom + 2}, kDivider);
       return;
     case PageKind::kSettings:
+    case PageKind::kContacts:
     case PageKind::kApp:
       canvas.Fill(bar, kTitleBar);
       return;
@@ -113,6 +117,14 @@ Canvas DrawScreen(const Scene& scene, const PackageList& packages, const LabelFo
   DrawBackground(canvas, kind);
   for (const Element& e : scene.Elements(packages)) DrawElement(canvas, font, e);
   DrawStatusBar(canvas, font, kind);
+  // A popup dims everything under it, as a dialog's window does.
+  const std::vector<Element> popup = scene.PopupElements();
+  if (!popup.empty()) {
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) canvas.Blend(x, y, 0x000000, 128);
+    }
+  }
+  for (const Element& e : popup) DrawElement(canvas, font, e);
   return canvas;
 }
 

@@ -56,7 +56,7 @@ std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
          "                    [--latency MS] [--drop-after N] [--offline MS] [--booting MS]\n"
          "                    [--plain-port P]... [--font FILE]... [--late-text TEXT:MS]\n"
-         "                    [--button TEXT:RRGGBB:L,T,R,B]...\n"
+         "                    [--popup TEXT:EVERY_MS] [--button TEXT:RRGGBB:L,T,R,B]...\n"
          "A simulated Android device for the real adb: `adb connect 127.0.0.1:P`.\n"
          "  --port P          listen at 127.0.0.1:P, one device per port (default 6555; 0: any)\n"
          "  --journal FILE    one JSON line per service and per effect\n"
@@ -70,6 +70,8 @@ std::string SimUsage() {
          "  --plain-port P    listen at 127.0.0.1:P too, but answer there with a line of text, not adb\n"
          "  --font FILE       font for the screen's labels (default: Debian's CJK fonts)\n"
          "  --late-text T:MS  an app's page shows the line T only MS after it was opened\n"
+         "  --popup T:MS      a dialog with the text T and a button 关闭 shows over every page MS after\n"
+         "                    the start and again MS after each time 关闭 was tapped\n"
          "  --button T:RRGGBB:L,T,R,B\n"
          "                    every app's page shows a button T of that colour from (L,T) to (R,B)\n"
          "  --version         print the version and exit\n";
@@ -94,7 +96,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     const bool takesValue = arg == "--port" || arg == "--journal" || arg == "--ready-file" ||
                             arg == "--latency" || arg == "--drop-after" || arg == "--font" ||
                             arg == "--offline" || arg == "--booting" || arg == "--plain-port" ||
-                            arg == "--late-text" || arg == "--button";
+                            arg == "--late-text" || arg == "--popup" || arg == "--button";
     if (!takesValue) {
       error = "unknown option: " + arg;
       return false;
@@ -125,15 +127,17 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
        : arg == "--drop-after" ? options.dropAfter
        : arg == "--offline"    ? options.offlineMs
                                : options.bootingMs) = number;
-    } else if (arg == "--late-text") {
+    } else if (arg == "--late-text" || arg == "--popup") {
+      // The time follows the last colon: the text may hold colons of its own.
+      const bool popup = arg == "--popup";
       const size_t colon = value.rfind(':');
       if (colon == std::string::npos || colon == 0 ||
-          !ParseNumber(value.substr(colon + 1), 0, 3600000, number)) {
-        error = "--late-text: not TEXT:MS: " + value;
+          !ParseNumber(value.substr(colon + 1), popup ? 1 : 0, 3600000, number)) {
+        error = arg + (popup ? ": not TEXT:EVERY_MS: " : ": not TEXT:MS: ") + value;
         return false;
       }
-      options.lateText = value.substr(0, colon);
-      options.lateTextMs = number;
+      (popup ? options.popupText : options.lateText) = value.substr(0, colon);
+      (popup ? options.popupEveryMs : options.lateTextMs) = number;
     } else if (arg == "--button") {
       SimButton button;
       if (!ParseButton(value, button)) {

@@ -30,6 +30,8 @@ struct SimOptions {
   std::string lateText;  // shown on app pages `lateTextMs` after they open; empty: never
   long lateTextMs = 0;
   std::vector<SimButton> buttons;  // in the order given; a later one lies over an earlier one
+  std::string popupText;  // a popup with a 关闭 button every `popupEveryMs`; empty: never
+  long popupEveryMs = 0;
   bool help = false;
   bool version = false;
 };

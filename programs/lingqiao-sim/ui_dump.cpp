@@ -57,7 +57,9 @@ std::string DumpUi(const Scene& scene, const PackageList& packages) {
   out += "<hierarchy rotation=\"0\">\n";
   out += "<node " + NodeAttributes(0, root) + ">\n";
   int index = 0;
-  for (const Element& e : scene.Elements(packages)) {
+  // The window in front: the popup while it shows, else the page.
+  const std::vector<Element> popup = scene.PopupElements();
+  for (const Element& e : popup.empty() ? scene.Elements(packages) : popup) {
     out += "<node " + NodeAttributes(index++, e) + " />\n";
   }
   out += "</node>\n</hierarchy>";

@@ -55,6 +55,12 @@ std::string Where(const ColourLine& line) {
   return line.hasArea ? "屏幕的区域(" + AreaText(line.area) + ")中" : "屏幕上";
 }
 
+// What a dry run says of the pattern: the colours, the similarity and the area.
+std::string DryRunTerms(const ColourLine& line, int similarity) {
+  return line.colours + "（相似度 " + std::to_string(similarity) +
+         (line.hasArea ? "，区域 " + AreaText(line.area) : std::string()) + "）";
+}
+
 }  // namespace
 
 void SplitColourLine(std::string_view text, std::string& colours, std::vector<std::string>& numbers) {
@@ -77,6 +83,9 @@ bool TapScreenColourOp(CommandCall& call) {
   if (!ReadColourLine(call, 1, 1, line)) return false;
   int similarity = kDefaultSimilarity;
   if (!line.numbers.empty() && !ReadNumber(line.numbers[0], 1, 100, similarity)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将在屏幕上查找颜色 " + DryRunTerms(line, similarity) + "，点击它的第一个点");
+  }
   bool captured = false;
   const ColourMatch match = LookForColours(call.adb, line, similarity, captured);
   if (!captured) return Fail(call, "没有取到屏幕截图，无法查找颜色：" + line.colours);
@@ -90,6 +99,10 @@ bool WaitForScreenColourOp(CommandCall& call) {
   if (!ReadColourLine(call, 1, 0, line)) return false;
   int limitMs = 0;
   if (!ReadNumber(line.numbers[0], 0, INT32_MAX, limitMs)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将等待屏幕上出现颜色 " + DryRunTerms(line, kDefaultSimilarity) + "，最长 " +
+                                     std::to_string(limitMs) + " 毫秒");
+  }
   bool captured = false;
   const bool seen = WaitUntil(call, limitMs, [&] { return LookForColours(call.adb, line, kDefaultSimilarity, captured).found; });
   if (seen || Stopped(call.context.stop)) return seen;

@@ -20,11 +20,11 @@ bool IsAbsolutePath(const std::string& name) {
   return name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/');
 }
 
-// The template in colour, or a failure that names the file.
-bool LoadTemplate(CommandCall& call, const std::string& name, ColourImage& picture) {
+// The template in colour and the file it came from, or a failure that names the file.
+bool LoadTemplate(CommandCall& call, const std::string& name, ColourImage& picture, std::string& path) {
   if (name.empty()) return false;  // the argument's form: no file named
   std::string looked;
-  const std::string path = FindPictureFile(name, call.context, looked);
+  path = FindScriptFile(name, call.context, looked);
   if (path.empty()) return Fail(call, "找不到图片文件：" + name + "（找过：" + looked + "）");
   std::string error;
   if (!ReadPngFile(path, picture, error)) return Fail(call, "图片文件不能用：" + error);
@@ -81,9 +81,17 @@ bool ReadPictureLine(CommandCall& call, size_t numbers, size_t optional, Picture
   return true;
 }
 
+// A dry run's mention of the area, where the line has one.
+std::string AreaNote(const PictureLine& line) { return line.hasArea ? "，区域 " + AreaText(line.area) : ""; }
+
 }  // namespace
 
-std::string FindPictureFile(const std::string& name, const ScriptContext& context, std::string& looked) {
+bool DescribeInstead(CommandCall& call, const std::string& what) {
+  call.context.describeOnly(what);
+  return true;
+}
+
+std::string FindScriptFile(const std::string& name, const ScriptContext& context, std::string& looked) {
   looked.clear();
   if (IsAbsolutePath(name)) {
     looked = name;
@@ -91,7 +99,8 @@ std::string FindPictureFile(const std::string& name, const ScriptContext& contex
   }
   const std::string program = context.programFolder.empty() ? ProgramFolder() : context.programFolder;
   for (const std::string& folder : {context.scriptFolder, JoinPath(program, "Wexil")}) {
-    if (folder.empty()) continue;
+    // A program without a Wexil folder (the Linux package has none) is not sent looking there.
+    if (folder.empty() || !FolderExists(folder)) continue;
     const std::string path = JoinPath(folder, name);
     if (FileExists(path)) return path;
     looked += (looked.empty() ? "" : "，") + folder;
@@ -103,6 +112,9 @@ bool WaitForScreenTextOp(CommandCall& call) {
   const std::string& text = call.args[0];
   int limitMs = 0;
   if (text.empty() || !ReadNumber(call.args[1], 0, INT32_MAX, limitMs)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将等待屏幕上出现文本“" + text + "”，最长 " + std::to_string(limitMs) + " 毫秒");
+  }
   const bool seen = WaitUntil(call, limitMs, [&] {
     TapPoint p{};
     return FindTextCentre(call.adb.DumpUi(), text, p);
@@ -118,7 +130,12 @@ bool TapScreenImageOp(CommandCall& call) {
   int threshold = kDefaultSimilarity;
   if (line.numbers > 0 && !ReadNumber(call.args[1], 1, 100, threshold)) return false;
   ColourImage picture;
-  if (!LoadTemplate(call, name, picture)) return false;
+  std::string path;
+  if (!LoadTemplate(call, name, picture, path)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将在屏幕上查找图片 " + name + "（" + path + "，相似度 " +
+                                     std::to_string(threshold) + AreaNote(line) + "），点击它的中心");
+  }
   bool captured = false;
   const ImageMatch match = LookForPicture(call.adb, picture, threshold, line.Area(), captured);
   if (!match.found) return Fail(call, NotFound(name, captured, match, threshold, line.Area()));
@@ -133,7 +150,13 @@ bool WaitForScreenImageOp(CommandCall& call) {
   int limitMs = 0;
   if (!ReadNumber(call.args[1], 0, INT32_MAX, limitMs)) return false;
   ColourImage picture;
-  if (!LoadTemplate(call, name, picture)) return false;
+  std::string path;
+  if (!LoadTemplate(call, name, picture, path)) return false;
+  if (call.context.describeOnly) {
+    return DescribeInstead(call, "试运行：将等待屏幕上出现图片 " + name + "（" + path + "，相似度 " +
+                                     std::to_string(kDefaultSimilarity) + AreaNote(line) + "），最长 " +
+                                     std::to_string(limitMs) + " 毫秒");
+  }
   bool captured = false;
   ImageMatch best;
   const bool seen = WaitUntil(call, limitMs, [&] {

@@ -19,9 +19,13 @@ bool TapScreenImageOp(CommandCall& call);
 // 等待屏幕图片(图片文件,最长毫秒)
 bool WaitForScreenImageOp(CommandCall& call);
 
-// Where a picture file named in a script is: the name itself when it is an absolute path,
-// else the script's folder, then the program's "Wexil" folder. Empty when it is in none;
-// `looked` then lists the places tried.
-std::string FindPictureFile(const std::string& name, const ScriptContext& context, std::string& looked);
+// Where a file named in a script (a picture, an APK) is: the name itself when it is an absolute
+// path, else the script's folder, then the program's "Wexil" folder where there is one. Empty
+// when it is in none; `looked` then lists the places tried.
+std::string FindScriptFile(const std::string& name, const ScriptContext& context, std::string& looked);
+
+// A dry run's answer for a command that would read the screen (the context's describeOnly is
+// set): says what the line would do, and the line succeeds.
+bool DescribeInstead(CommandCall& call, const std::string& what);
 
 }  // namespace lingqiao

@@ -41,8 +41,12 @@ bool StartAppOp(CommandCall& c) {
   return true;
 }
 bool InstallOp(CommandCall& c) {
+  // A relative name is looked for where picture files are, beside the script first, so that a
+  // script and its APK can travel together; one found nowhere goes to adb as written.
+  std::string looked;
+  const std::string found = FindScriptFile(c.argumentText, c.context, looked);
   std::string output;
-  c.adb.InstallApk(c.argumentText, output);
+  c.adb.InstallApk(found.empty() ? c.argumentText : found, output);
   return true;
 }
 bool TypeTextOp(CommandCall& c) {
@@ -62,6 +66,9 @@ bool UninstallOp(CommandCall& c) {
   return true;
 }
 bool TapTextOp(CommandCall& c) {
+  if (c.context.describeOnly) {
+    return DescribeInstead(c, "试运行：将在屏幕上查找文本“" + c.argumentText + "”，点击它的中心");
+  }
   if (c.adb.TapText(c.argumentText)) return true;
   c.failure.kind = LineFailure::Kind::kTextNotOnScreen;
   c.failure.text = c.argumentText;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,10 @@ struct ScriptContext {
   // The program's folder, whose "Wexil" folder is the second place; empty: the running
   // program's own folder.
   std::string programFolder;
+  // Set for a dry run, which has no screen to look at: the commands that read the screen check
+  // their arguments and picture files, then say through it what they would look for and do
+  // (GBK, one line), and succeed without asking the device anything.
+  std::function<void(const std::string& what)> describeOnly;
 };
 
 // What an operation gets: its arguments as the row's rule cut them, and where to say why it

@@ -12,6 +12,7 @@ std::string ProgramFolder();
 std::string TempFolder();
 
 bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
 // The whole file; empty when it is missing or unreadable.
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, std::string_view bytes);

@@ -37,6 +37,11 @@ bool FileExists(const std::string& path) {
   return stat(Native(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool FolderExists(const std::string& path) {
+  struct stat st {};
+  return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(Native(path), std::ios::binary);
   if (!in) return {};

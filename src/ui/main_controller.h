@@ -152,6 +152,10 @@ class MainController {
   void OnCommandTreeSelectionChanged();
   void OnCommandTreeDoubleClicked();
   void ShowHint(const std::string& text);
+  // Marks a line of the editor (from 1) as the one the check before a run found a fault on:
+  // its background turns light red and the caret goes there. Any earlier mark goes; a line
+  // below 1 only takes the mark away.
+  void MarkErrorLine(int lineNumber);
 
   // --- Run ---
   // START line and a run on a worker; while a run is going, only the status "脚本正在运行",
@@ -195,6 +199,8 @@ class MainController {
   std::string EditorText();
   void SetEditorText(const std::string& gbk);
   void InsertEditorText(const std::string& gbk);
+  // The caret's line (GBK): whole, with its line end, or only what stands before the caret.
+  std::string CaretLineText(bool beforeCaretOnly);
   void LoadScriptFile(const std::string& path);
   // Status panel 2: "当前脚本：" + the file's name ("新脚本" without one), "*" while the text
   // has changed since it was loaded or saved.

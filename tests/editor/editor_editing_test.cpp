@@ -293,6 +293,93 @@ TEST(EditorTabs, TabIsFourColumnsWide) {
   }
 }
 
+// Enter keeps the indentation of what stands before the caret on its line, and indents one level
+// more after the words that open a block: a tab, or as many spaces as a tab is wide where the
+// line is indented with spaces only. Nothing without "indent.automatic".
+TEST(EditorIndentation, EnterKeepsTheLinesIndentationAndIndentsAfterABlocksOpeningWord) {
+  const struct {
+    const char8_t* text;  // "|" marks the caret
+    const char8_t* after;
+  } cases[] = {
+      {u8"屏幕点击(1,2)|", u8"屏幕点击(1,2)\r\n|"},
+      {u8"\t屏幕点击(1,2)|", u8"\t屏幕点击(1,2)\r\n\t|"},
+      {u8"  \t延时(5)|", u8"  \t延时(5)\r\n  \t|"},
+      {u8"重复(3)|", u8"重复(3)\r\n\t|"},
+      {u8"\t如果屏幕有文本(设置)|", u8"\t如果屏幕有文本(设置)\r\n\t\t|"},
+      {u8"  如果屏幕没有图片(a.png)|", u8"  如果屏幕没有图片(a.png)\r\n      |"},
+      {u8"\t否则|", u8"\t否则\r\n\t\t|"},
+      {u8"如果屏幕有文本（设置）|", u8"如果屏幕有文本（设置）\r\n\t|"},
+      {u8"\t结束重复|", u8"\t结束重复\r\n\t|"},
+      {u8"重复执行(3)|", u8"重复执行(3)\r\n|"},
+      {u8"\t\t|", u8"\t\t\r\n\t\t|"},
+      // Only what stands before the caret: the rest of the line moves down.
+      {u8"\t重复|(3)", u8"\t重复\r\n\t\t|(3)"},
+      {u8"\t|\t延时(5)", u8"\t\r\n\t|\t延时(5)"},
+      {u8"a\r\n\t重复(2)|\r\nb", u8"a\r\n\t重复(2)\r\n\t\t|\r\nb"},
+  };
+  for (const auto& c : cases) {
+    std::string text = U8(c.text);
+    SCOPED_TRACE(text);
+    EditorCore core;
+    testing::ConfigureLikeScriptEditor([&](unsigned m, uintptr_t w, intptr_t l) { core.Message(m, w, l); });
+    const size_t caret = text.find('|');
+    text.erase(caret, 1);
+    Load(core, text, caret);
+    core.NewLine();
+    std::string after = TextOf(core);
+    after.insert(core.selection().caret, "|");
+    EXPECT_EQ(after, U8(c.after));
+    // One undo takes back the line end and its indentation together.
+    core.Undo();
+    EXPECT_EQ(TextOf(core), text);
+  }
+  EditorCore plain;
+  const std::string opening = U8(u8"\t重复(3)");
+  Load(plain, opening, opening.size());
+  plain.NewLine();
+  EXPECT_EQ(TextOf(plain), opening + "\r\n");
+}
+
+// Markers stay with their line's text as the text around them changes.
+TEST(EditorMarkers, MarkersFollowTheirLines) {
+  EditorCore core;
+  Load(core, "a\r\nb\r\nc\r\nd");
+  auto markersOf = [&core] {
+    std::string lines;
+    for (size_t line = 0; line < core.document().LineCount(); ++line) {
+      lines += std::to_string(core.Message(sci::kMarkerGet, line)) + " ";
+    }
+    return lines;
+  };
+  EXPECT_GT(core.Message(sci::kMarkerAdd, 2, 2), 0);
+  EXPECT_GT(core.Message(sci::kMarkerAdd, 2, 0), 0);
+  EXPECT_EQ(core.Message(sci::kMarkerAdd, 4, 2), -1);  // no such line
+  EXPECT_EQ(core.Message(sci::kMarkerAdd, 0, 32), -1);  // no such marker
+  EXPECT_EQ(markersOf(), "0 0 5 0 ");
+  const struct {
+    size_t start, end;
+    const char* text;
+    const char* markers;
+  } edits[] = {
+      {0, 0, "x\r\n", "0 0 0 5 0 "},    // a line above: the mark moves down
+      {9, 9, "\r\n", "0 0 0 0 5 0 "},     // a line end typed at the line's start: the same
+      {12, 12, "\r\n", "0 0 0 0 5 0 0 "}, // at its end: the mark stays
+      {3, 9, "", "0 0 5 0 0 "},           // lines deleted above it
+      {6, 10, "", "0 0 5 "},              // lines joined: their marks go to the line left
+  };
+  for (const auto& e : edits) {
+    core.SetSelection(e.start, e.end);
+    core.Message(sci::kReplaceSel, 0, reinterpret_cast<intptr_t>(e.text));
+    EXPECT_EQ(markersOf(), e.markers) << e.start << " " << TextOf(core);
+  }
+  EXPECT_EQ(core.Message(sci::kMarkerNext, 0, 4), 2);
+  EXPECT_EQ(core.Message(sci::kMarkerNext, 3, 4), -1);
+  core.Message(sci::kMarkerDelete, 2, 0);
+  EXPECT_EQ(markersOf(), "0 0 4 ");
+  core.Message(sci::kMarkerDeleteAll, static_cast<uintptr_t>(-1));
+  EXPECT_EQ(markersOf(), "0 0 0 ");
+}
+
 struct MoveCase {
   const char* name;
   std::string text;
@@ -367,13 +454,19 @@ TEST(EditorMoves, DoubleClickSelectsTheWordAndWordDeletion) {
 // After every edit the line index equals one computed from the whole text, and the caret's
 // steps over characters agree forwards and backwards. Edits split CR LF pairs and UTF-8
 // sequences on purpose, and insert broken ones.
-TEST(EditorDocument, LineIndexAndCharacterStepsFollowRandomEdits) {
+TEST(EditorDocument, LineIndexCharacterStepsAndMarkersFollowRandomEdits) {
   std::mt19937 random(20240611);
   const std::vector<std::string> pieces = {"\r", "\n", "\r\n", "a", U8(u8"屏"), "\r\r\n\n", U8(u8"点击(1)\r\n"),
                                            "\xE5\xB1", "\x8F", "\xF0\xA0\x80\x80"};
   Document doc;
   std::string reference;
   for (int round = 0; round < 3000; ++round) {
+    // Three markers on lines of their choice: an edit moves or joins them, never loses or doubles one.
+    doc.ClearMarkers(~0u);
+    for (int marker = 0; marker < 3; ++marker) {
+      const size_t line = random() % doc.LineCount();
+      doc.SetMarkers(line, doc.Markers(line) | 1u << marker);
+    }
     std::uniform_int_distribution<size_t> anywhere(0, reference.size());
     const size_t a = anywhere(random), b = anywhere(random);
     if (random() % 3 == 0) {
@@ -393,6 +486,11 @@ TEST(EditorDocument, LineIndexAndCharacterStepsFollowRandomEdits) {
     }
     ASSERT_EQ(doc.LineCount(), starts.size()) << "round " << round;
     for (size_t line = 0; line < starts.size(); ++line) ASSERT_EQ(doc.LineStart(line), starts[line]);
+    int found[3] = {};
+    for (size_t line = 0; line < doc.LineCount(); ++line) {
+      for (int marker = 0; marker < 3; ++marker) found[marker] += (doc.Markers(line) >> marker) & 1;
+    }
+    for (int marker = 0; marker < 3; ++marker) ASSERT_EQ(found[marker], 1) << "round " << round;
 
     std::vector<size_t> forward = {0}, backward = {doc.Length()};
     while (forward.back() < doc.Length()) forward.push_back(doc.NextPosition(forward.back()));

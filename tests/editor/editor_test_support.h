@@ -14,7 +14,15 @@ namespace lingqiao::editor::testing {
 inline std::string U8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 inline const std::string& Keywords0() {
-  static const std::string words = U8(u8"手动变量 验证码变量 随机文本变量");
+  static const std::string words = U8(
+      u8"手动变量 验证码变量 随机文本变量 如果屏幕有文本 如果屏幕没有文本 如果屏幕有图片 如果屏幕没有图片 "
+      u8"否则 结束如果 重复 结束重复 跳出重复 继续重复 运行脚本 结束脚本 脚本失败");
+  return words;
+}
+
+// The words after whose line Enter indents one level more.
+inline const std::string& IndentAfterWords() {
+  static const std::string words = U8(u8"如果屏幕有文本 如果屏幕没有文本 如果屏幕有图片 如果屏幕没有图片 否则 重复");
   return words;
 }
 
@@ -29,7 +37,8 @@ inline const std::string& Keywords1() {
 }
 
 // The main window's settings for its script editor, in the order it sends them: code page,
-// line ends, caret line, then its 35 settings. `send(msg, wParam, lParam)` delivers one.
+// line ends, caret line, then its 35 settings and Enter's indentation. `send(msg, wParam,
+// lParam)` delivers one.
 template <typename Send>
 void ConfigureLikeScriptEditor(Send send) {
   static const std::string song = U8(u8"宋体");
@@ -73,6 +82,8 @@ void ConfigureLikeScriptEditor(Send send) {
   send(sci::kStyleSetFore, sci::kStyleLineNumber, 0x000000);
   send(sci::kStyleSetBack, sci::kStyleLineNumber, 0xECECEC);
   send(sci::kSetMarginCursorN, 1, sci::kCursorReverseArrow);
+  send(sci::kSetProperty, reinterpret_cast<uintptr_t>("indent.automatic"), reinterpret_cast<intptr_t>("1"));
+  send(sci::kSetProperty, reinterpret_cast<uintptr_t>("indent.after.words"), text(IndentAfterWords()));
 }
 
 }  // namespace lingqiao::editor::testing

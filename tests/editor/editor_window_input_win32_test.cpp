@@ -31,6 +31,23 @@ TEST_F(EditorWindow, TypedAsciiAndChineseArriveAsUtf8) {
   EXPECT_EQ(Text(), "\xF0\xA0\x80\x80" "a\t");
 }
 
+// Enter, as the keyboard brings it (a carriage return by WM_CHAR), with the script editor's
+// settings: the line's indentation, one level more after a block's opening line, one undo.
+TEST_F(EditorWindow, EnterKeepsTheIndentationAndIndentsAfterABlocksOpeningLine) {
+  Type(u"\t如果屏幕有文本(设置)\r屏幕点击(1,2)\r重复(3)\r");
+  const std::string text = U8(u8"\t如果屏幕有文本(设置)\r\n\t\t屏幕点击(1,2)\r\n\t\t重复(3)\r\n\t\t\t");
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(Caret(), static_cast<LRESULT>(text.size()));
+  // One Ctrl+Z takes the line end and its indentation back together.
+  const std::string opening = U8(u8"\t\t重复(3)");
+  Load(opening);
+  Send(sci::kGotoPos, static_cast<WPARAM>(opening.size()));
+  Type(u"\r");
+  EXPECT_EQ(Text(), opening + "\r\n\t\t\t");
+  Key('Z', false, true);
+  EXPECT_EQ(Text(), opening);
+}
+
 TEST_F(EditorWindow, KeysMoveSelectAndEdit) {
   const std::string text = U8(u8"屏幕点击(1,2)\r\n模拟按键(1000)");  // line 1 starts at 19, ends at 37
   struct Step {

@@ -137,6 +137,23 @@ TEST_F(EditorWindow, CaretLineAndSelectionBackgrounds) {
   EXPECT_EQ(Picture(editor_).At(x, y), RGB(173, 214, 255));
 }
 
+// The marker of a faulty line, as the main window defines it: the line's whole background.
+TEST_F(EditorWindow, AMarkedLineTakesItsMarkersBackground) {
+  Load(U8(u8"延时(1000)\r\n重复(x)\r\n延时(1000)"));
+  SetFocus(parent_);
+  Send(sci::kMarkerDefine, 2, sci::kMarkBackground);
+  Send(sci::kMarkerSetBack, 2, RGB(255, 200, 200));
+  const LRESULT line1 = Send(sci::kPositionFromLine, 1);
+  const int y0 = static_cast<int>(Send(sci::kPointYFromPosition, 0, 0)) + 1;
+  const int y1 = static_cast<int>(Send(sci::kPointYFromPosition, 0, line1)) + 1;
+  EXPECT_GE(Send(sci::kMarkerAdd, 1, 2), 0);
+  const Picture marked(editor_);
+  EXPECT_EQ(marked.At(500, y1), RGB(255, 200, 200));
+  EXPECT_EQ(marked.At(500, y0), RGB(255, 255, 255));
+  Send(sci::kMarkerDeleteAll, 2);
+  EXPECT_EQ(Picture(editor_).At(500, y1), RGB(255, 255, 255));
+}
+
 TEST_F(EditorWindow, CursorIsAnIBeamOverTextAndTheSetOneOverTheMargin) {
   Load("abc");
   auto cursorAt = [&](POINT at) {

@@ -5,8 +5,11 @@
 //                                               recording console, clock that does not wait
 //   engine_bench --benchmark_filter=TapScript   100 taps through the console host into the
 //                                               fake adb, clock that waits and counts
+//   engine_bench --benchmark_filter=Program     a 10,000-line script with nested blocks read
+//                                               into a program and checked (goal: 5 ms)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "device/adb_client.h"
 #include "platform/clock.h"
 #include "engine/reporter.h"
+#include "engine/script_check.h"
 #include "engine/script_line.h"
 #include "engine/script_runner.h"
 #include "fake_adb_fixture.h"
@@ -87,6 +91,88 @@ void BM_TapScriptAgainstFakeAdb(benchmark::State& state) {
   state.counters["adb_calls"] = static_cast<double>(fake.ReadCalls().size());
 }
 BENCHMARK(BM_TapScriptAgainstFakeAdb)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sub-scripts of the check, in memory: the figure is the reading and checking, not the disk.
+class OneSubScript : public SubScriptSource {
+ public:
+  std::string Find(const std::string& name, const std::string&, std::string&) override { return name; }
+  bool Read(const std::string&, std::string& text) override {
+    text = "重复(3)\r\n屏幕点击(1,2)\r\n结束重复\r\n";
+    return true;
+  }
+  std::string FolderOf(const std::string&) override { return {}; }
+};
+
+// 10,000 lines: blocks nested up to eight deep around commands, comments and indentation, as a
+// long hand-written script would hold them.
+std::string NestedBlocksScript() {
+  const std::vector<std::string> body = {
+      "屏幕点击(100,200)", "延时(500)", "' 等页面出来", "点击屏幕文本(设置)", "屏幕滑动(360,1000,360,300)",
+  };
+  std::string script;
+  int lines = 0;
+  int depth = 0;
+  auto add = [&](const std::string& line) {
+    script += std::string(static_cast<size_t>(depth), '\t') + line + "\r\n";
+    ++lines;
+  };
+  // A fixed sequence of choices: blocks open a little more often than they close, so that the
+  // depth climbs to eight and wanders below it. Open blocks: 'r' a repeat, 'i' a condition, 'e'
+  // a condition past its 否则.
+  std::string open;
+  auto close = [&] {
+    --depth;
+    add(open.back() == 'r' ? "结束重复" : "结束如果");
+    open.pop_back();
+  };
+  uint32_t seed = 12345;
+  for (int i = 0; lines + static_cast<int>(open.size()) < 10000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t choice = (seed >> 16) % 16;
+    const bool room = depth < 8 && lines + static_cast<int>(open.size()) + 2 <= 10000;
+    if (choice < 2 && room) {
+      add(choice == 0 ? "重复(" + std::to_string(i % 7) + ")" : "重复()");
+      open += 'r';
+      ++depth;
+    } else if (choice < 4 && room) {
+      add(choice == 2 ? "如果屏幕有文本(确定,3000)" : "如果屏幕没有图片(弹窗.png,,500)");
+      open += 'i';
+      ++depth;
+    } else if (choice == 4 && !open.empty() && open.back() == 'i') {
+      --depth;
+      add("否则");
+      ++depth;
+      open.back() = 'e';
+    } else if (choice == 5 && !open.empty()) {
+      add(open.find('r') != std::string::npos ? "跳出重复" : "运行脚本(子.Wexil)");
+    } else if (choice >= 13 && !open.empty()) {
+      close();
+    } else {
+      add(body[static_cast<size_t>(i) % body.size()]);
+    }
+  }
+  while (!open.empty()) close();
+  return script;
+}
+
+void BM_ReadAndCheckProgram(benchmark::State& state) {
+  const std::string script = NestedBlocksScript();
+  OneSubScript files;
+  size_t statements = 0;
+  int deepest = 0;
+  for (auto _ : state) {
+    const ScriptCheck check = CheckScript(script, "", files);
+    if (!check.Passed()) {
+      state.SkipWithError("the script does not pass its check");
+      break;
+    }
+    statements = check.scripts[0].program.statements.size();
+    for (const Statement& s : check.scripts[0].program.statements) deepest = std::max(deepest, s.depth);
+  }
+  state.counters["lines"] = static_cast<double>(statements);
+  state.counters["deepest"] = deepest;
+}
+BENCHMARK(BM_ReadAndCheckProgram)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lingqiao

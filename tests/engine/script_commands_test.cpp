@@ -194,17 +194,19 @@ TEST(ScreenCommands, PicturesAreLookedForBesideTheScriptThenInWexil) {
   context.scriptFolder = script.Folder();
   context.programFolder = program.Folder();
   std::string looked;
-  EXPECT_EQ(FindPictureFile("a.png", context, looked), "");
-  EXPECT_NE(looked.find(script.Folder()), std::string::npos);
-  EXPECT_NE(looked.find(wexil), std::string::npos);
+  // A program without a Wexil folder (as the Linux package is) is not said to have been looked in.
+  EXPECT_EQ(FindScriptFile("a.png", context, looked), "");
+  EXPECT_EQ(looked, script.Folder());
 
   // Only in Wexil (made as a folder by hand), then in both: the script's folder wins.
   std::filesystem::create_directory(wexil);
+  EXPECT_EQ(FindScriptFile("a.png", context, looked), "");
+  EXPECT_EQ(looked, script.Folder() + "，" + wexil);
   WriteWholeFile(wexil + PathSeparator() + "a.png", "w");
-  EXPECT_EQ(FindPictureFile("a.png", context, looked), wexil + PathSeparator() + "a.png");
+  EXPECT_EQ(FindScriptFile("a.png", context, looked), wexil + PathSeparator() + "a.png");
   const std::string besideScript = script.Put("a.png", kFixtures + "rgb8.png");
-  EXPECT_EQ(FindPictureFile("a.png", context, looked), besideScript);
-  EXPECT_EQ(FindPictureFile(besideScript, ScriptContext{}, looked), besideScript);  // absolute
+  EXPECT_EQ(FindScriptFile("a.png", context, looked), besideScript);
+  EXPECT_EQ(FindScriptFile(besideScript, ScriptContext{}, looked), besideScript);  // absolute
   std::filesystem::remove_all(wexil);
 }
 
@@ -269,6 +271,56 @@ TEST(ScreenCommands, ColourStringsAndAreasThatCannotBeUsedSayWhyBeforeAnythingIs
     const LineRun run = RunLine(client, c.line, context);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(LineFailureReason(run.failure), c.reason);
+    EXPECT_TRUE(client.Lines().empty());
+  }
+}
+
+// A dry run has no screen: the lines that would read it say what they would look for and do,
+// and pass; what is wrong in the script itself (the arguments, a picture file) still fails.
+TEST(ScreenCommands, DescribeOnlySaysWhatTheLineWouldDoAndSendsNothing) {
+  PictureFolder script;
+  const std::string picture = script.Put("p.png", kFixtures + "rgb8.png");
+  script.Put("fake.png", kFixtures + "not_png.png");
+  const struct {
+    const char* line;
+    bool ok;
+    std::string said;  // the description, or a part of the failure's reason
+  } cases[] = {
+      {"点击屏幕文本(设置)", true, "试运行：将在屏幕上查找文本“设置”，点击它的中心"},
+      {"等待屏幕文本(登录, 10000)", true, "试运行：将等待屏幕上出现文本“登录”，最长 10000 毫秒"},
+      {"点击屏幕图片(p.png,80)", true, "试运行：将在屏幕上查找图片 p.png（" + picture + "，相似度 80），点击它的中心"},
+      {"点击屏幕图片(p.png)", true, "试运行：将在屏幕上查找图片 p.png（" + picture + "，相似度 90），点击它的中心"},
+      {"等待屏幕图片(p.png,1500)", true,
+       "试运行：将等待屏幕上出现图片 p.png（" + picture + "，相似度 90），最长 1500 毫秒"},
+      {"点击屏幕图片(p.png,0,900,719,1279)", true,
+       "试运行：将在屏幕上查找图片 p.png（" + picture + "，相似度 90，区域 0,900,719,1279），点击它的中心"},
+      {"等待屏幕图片(p.png,1500,0,0,99,99)", true,
+       "试运行：将等待屏幕上出现图片 p.png（" + picture + "，相似度 90，区域 0,0,99,99），最长 1500 毫秒"},
+      {"点击屏幕颜色(FF8800|12,0,FFFFFF,95)", true, "试运行：将在屏幕上查找颜色 FF8800|12,0,FFFFFF（相似度 95），点击它的第一个点"},
+      {"等待屏幕颜色(FF8800,1500,0,0,99,99)", true,
+       "试运行：将等待屏幕上出现颜色 FF8800（相似度 90，区域 0,0,99,99），最长 1500 毫秒"},
+      {"点击屏幕颜色(FF88)", false, "颜色串不对：第1个点的颜色“FF88”不是六位十六进制数（RRGGBB）"},
+      {"点击屏幕图片(p.png,0,0,x,10)", false, "区域不对"},
+      {"点击屏幕图片(missing.png)", false, "找不到图片文件：missing.png"},
+      {"等待屏幕图片(fake.png,100)", false, "fake.png：不是 PNG 图片"},
+      {"等待屏幕文本(设置,abc)", false, "参数的格式不对"},
+      {"点击屏幕图片(p.png,0)", false, "参数的格式不对"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> said;
+    ScriptContext context;
+    context.scriptFolder = script.Folder();
+    context.describeOnly = [&said](const std::string& what) { said.push_back(what); };
+    RecordedClient client;
+    const LineRun run = RunLine(client, c.line, context);
+    EXPECT_EQ(run.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(said, std::vector<std::string>{c.said});
+    } else {
+      EXPECT_TRUE(said.empty());
+      EXPECT_NE(LineFailureReason(run.failure).find(c.said), std::string::npos) << LineFailureReason(run.failure);
+    }
     EXPECT_TRUE(client.Lines().empty());
   }
 }
@@ -362,6 +414,24 @@ TEST(ScreenCommands, ColoursAndAreasDecideWhereATapGoes) {
   RecordedClient blind;
   EXPECT_EQ(LineFailureReason(RunLine(blind, "点击屏幕颜色(FF8800)", context).failure),
             "原因：没有取到屏幕截图，无法查找颜色：FF8800");
+}
+
+// 安装应用 with a name that is not a whole path installs the APK beside the script (or in
+// Wexil), as a picture is found; a name found nowhere reaches adb as it was written.
+TEST(ScriptCommands, AnApkIsLookedForBesideTheScript) {
+  PictureFolder script;
+  const std::string apk = script.Put("demo.apk", kFixtures + "rgb8.png");
+  ScriptContext context;
+  context.scriptFolder = script.Folder();
+  for (const auto& [line, path] : {std::pair<std::string, std::string>{"安装应用(demo.apk)", apk},
+                                   {"安装应用(other.apk)", "other.apk"},
+                                   {"安装应用(" + apk + ")", apk}}) {
+    SCOPED_TRACE(line);
+    RecordedClient client;
+    EXPECT_TRUE(RunLine(client, line, context).ok);
+    ASSERT_EQ(client.Lines().size(), 1u);
+    EXPECT_EQ(client.Lines()[0], client.Device() + " install -r " + path);
+  }
 }
 
 // A device whose UI dump shows 设置 from its `shownFrom`-th dump on.

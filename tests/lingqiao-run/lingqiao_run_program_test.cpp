@@ -180,32 +180,60 @@ TEST_F(LingqiaoRun, DryRunPrintsConsoleLinesAndLog) {
   EXPECT_LT(r.seconds, 4.0);  // the dry run's clock does not wait
 }
 
-TEST_F(LingqiaoRun, DryRunFailsWhereTheTextIsNotOnScreen) {
-  const ProgramResult r =
-      Run({"--dry-run", Script("a.Wexil", "模拟按键(3)\r\n点击屏幕文本(设置)\r\n模拟按键(4)\r\n")});
+// With no device there is no screen: the dry run says what each line that would read it would
+// look for, and goes on. What is wrong in the script itself still fails: a picture file that is
+// not there, named with the folder looked in (the program's folder here has no Wexil folder, as
+// the Linux package has none, and is not named).
+TEST_F(LingqiaoRun, DryRunDescribesTheScreenCommandsAndGoesOn) {
+  const std::string picture = (folder_ / "icon.png").string();
+  fs::copy_file(LINGQIAO_SOURCE_DIR "/tests/engine/png/rgb8.png", picture);
+  ProgramResult r = Run({"--dry-run", Script("a.Wexil",
+                                             "点击屏幕文本(设置)\r\n等待屏幕文本(登录,10000)\r\n点击屏幕图片(icon.png)\r\n"
+                                             "等待屏幕图片(icon.png,1500)\r\n模拟按键(4)\r\n")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  DropCapturePath(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       U("START：开始执行代码"),
+                       U("试运行：将在屏幕上查找文本“设置”，点击它的中心"),
+                       U("运行状态：正在执行第：1行代码"),
+                       U("试运行：将等待屏幕上出现文本“登录”，最长 10000 毫秒"),
+                       U("运行状态：正在执行第：2行代码"),
+                       U("试运行：将在屏幕上查找图片 icon.png（" + picture + "，相似度 90），点击它的中心"),
+                       U("运行状态：正在执行第：3行代码"),
+                       U("试运行：将等待屏幕上出现图片 icon.png（" + picture + "，相似度 90），最长 1500 毫秒"),
+                       U("运行状态：正在执行第：4行代码"),
+                       "> adb -s 127.0.0.1:6555 shell input keyevent 4",
+                       U("运行状态：正在执行第：5行代码"),
+                       U("运行状态：代码运行完成"),
+                       U("END：代码执行完毕"),
+                       "> adb -s 127.0.0.1:6555 shell screencap -p /sdcard/jt.png",
+                       "> adb -s 127.0.0.1:6555 pull /sdcard/jt.png",
+                   }));
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"--dry-run", Script("p.Wexil", "点击屏幕图片(missing.png,80)\r\n模拟按键(4)\r\n")});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find(U("**错误：2行代码运行出错")), std::string::npos);
+  EXPECT_NE(r.out.find(U("原因：找不到图片文件：missing.png（找过：") + folder_.string() + U("/）")), std::string::npos)
+      << r.out;
   EXPECT_EQ(r.out.find("keyevent 4"), std::string::npos);
-  // The summary names the device and the line.
-  EXPECT_NE(r.err.find(U("127.0.0.1:6555：第2行代码运行出错：点击屏幕文本(设置)")), std::string::npos)
+  EXPECT_NE(r.err.find(U("127.0.0.1:6555：第1行代码运行出错：点击屏幕图片(missing.png,80)")), std::string::npos)
       << r.err;
 }
 
-// The commands that look at the screen find nothing on the dry run's device: a wait sends its
-// dumps until its time is up (without waiting for real), a picture that is not there fails
-// naming the file and the script's folder.
-TEST_F(LingqiaoRun, DryRunOfTheScreenCommands) {
-  ProgramResult r = Run({"--dry-run", Script("w.Wexil", "等待屏幕文本(设置,10000)\r\n模拟按键(4)\r\n")});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 shell uiautomator dump /sdcard/ui.xml"), std::string::npos);
-  EXPECT_NE(r.out.find(U("原因：等了 10000 毫秒，屏幕上仍没有文本：设置")), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("keyevent 4"), std::string::npos);
-  EXPECT_LT(r.seconds, 4.0);
-
-  r = Run({"--dry-run", Script("p.Wexil", "点击屏幕图片(missing.png,80)\r\n")});
-  EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find(U("原因：找不到图片文件：missing.png（找过：") + folder_.string()), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("screencap"), r.out.rfind("screencap")) << "only the capture after the run";
+// An APK named by its file name is installed from beside the script, by its whole path: the
+// console runs adb in adb's own folder, where a path relative to the user's folder means nothing.
+TEST_F(LingqiaoRun, AnApkBesideTheScriptIsInstalledByItsWholePath) {
+  fs::create_directories(folder_ / "scripts");
+  Script("scripts/a.Wexil", "安装应用(demo.apk)\r\n");
+  Script("scripts/demo.apk", "PK");
+  const ProgramResult r =
+      RunProgram(LINGQIAO_RUN_PROGRAM, {"--dry-run", "scripts/a.Wexil"}, {},
+                 {.cwd = folder_, .env = {{"PATH", (folder_ / "empty-path").string()}}, .timeoutMs = 60000});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 install -r " + (folder_ / "scripts" / "demo.apk").string() + "\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {

@@ -124,6 +124,21 @@ TEST(DeviceAddressProblem, AutoIsTakenAsTheWordForEveryEmulatorFound) {
   EXPECT_NE(UsageText().find("auto"), std::string::npos);
 }
 
+// The help as each platform has it: Windows has no SIGTERM, so no exit code 143 there; the
+// dry run's paragraph tells that screen lines are described; sentences are not cut mid-phrase.
+TEST(UsageText, FitsItsPlatform) {
+  const std::string usage = UsageText();
+#ifdef _WIN32
+  EXPECT_EQ(usage.find("SIGTERM"), std::string::npos);
+  EXPECT_EQ(usage.find("  143  "), std::string::npos);
+  EXPECT_NE(usage.find("  130  按了 Ctrl-C 或 Ctrl-Break："), std::string::npos);
+#else
+  EXPECT_NE(usage.find("  143  收到 SIGTERM：与 Ctrl-C 相同\n"), std::string::npos);
+#endif
+  EXPECT_NE(usage.find("以“试运行：”开头的说明"), std::string::npos);
+  EXPECT_NE(usage.find("NUL 字节的行，以及写给控制台的命令超过 8191 个字符"), std::string::npos);
+}
+
 TEST(ScreenshotPathFor, SeveralDevicesGetTheAddressInTheStem) {
   struct Case {
     const char* file;

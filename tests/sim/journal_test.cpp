@@ -75,6 +75,9 @@ TEST(SimOptions, DefaultsAndRepeatedPorts) {
   ASSERT_TRUE(ParseSimOptions({"--late-text", "a:b:1500"}, options, error));
   EXPECT_EQ(options.lateText, "a:b");  // the time follows the last colon
   EXPECT_EQ(options.lateTextMs, 1500);
+  ASSERT_TRUE(ParseSimOptions({"--popup", "领取奖励:3000"}, options, error));
+  EXPECT_EQ(options.popupText, "领取奖励");
+  EXPECT_EQ(options.popupEveryMs, 3000);
   ASSERT_TRUE(ParseSimOptions({"--button", "OK:E60000:100,400,300,480", "--button", "a:b:007500:0,0,1,1"}, options, error));
   ASSERT_EQ(options.buttons.size(), 2u);
   EXPECT_EQ(options.buttons[0].text, "OK");
@@ -92,6 +95,7 @@ TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
       {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"},
       {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"},
       {"--late-text", "text"}, {"--late-text", ":100"}, {"--late-text", "text:soon"},
+      {"--popup", "text"}, {"--popup", ":100"}, {"--popup", "text:0"}, {"--popup"},
       {"--button", "OK:E6000:1,2,3,4"}, {"--button", "OK:E6000G:1,2,3,4"}, {"--button", "OK:E60000:1,2,3"},
       {"--button", "OK:E60000:3,2,1,4"}, {"--button", "OK:E60000:1,4,3,4"}, {"--button", "E60000:1,2,3,4"},
       {"--button", "OK:E60000:1,2,3,4,5"}};

@@ -129,6 +129,80 @@ TEST(Scene, LateTextAppearsOnAppPagesAfterItsTime) {
   EXPECT_EQ(plain.Elements(packages).size(), 2u);
 }
 
+// The popup comes after its time over any page, takes the taps while it shows, goes when 关闭
+// is tapped and comes back its time after that.
+TEST(Scene, PopupComesAndGoesWhenItsButtonIsTapped) {
+  PackageList packages;
+  Scene scene;
+  scene.SetPopup("领取奖励", 150);
+  scene.Open(kSettingsPackage);
+  EXPECT_FALSE(scene.PopupShowing());
+  EXPECT_TRUE(scene.PopupElements().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(scene.PopupShowing());
+  const std::vector<Element> popup = scene.PopupElements();
+  ASSERT_NE(FindText(popup, "领取奖励"), nullptr);
+  const Element* close = FindText(popup, "关闭");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->clickable);
+  // The dump is the popup's window alone; the page under it takes no tap.
+  const std::string dump = DumpUi(scene, packages);
+  EXPECT_NE(dump.find("text=\"关闭\""), std::string::npos);
+  EXPECT_EQ(dump.find("text=\"WLAN\""), std::string::npos);
+  TapText(scene, packages, "WLAN");
+  EXPECT_TRUE(scene.PopupShowing());
+  scene.Key(kKeyBack);  // keys still reach the page
+  EXPECT_EQ(scene.Current().kind, PageKind::kHome);
+  scene.Tap((close->bounds.left + close->bounds.right) / 2, (close->bounds.top + close->bounds.bottom) / 2, packages);
+  EXPECT_FALSE(scene.PopupShowing());
+  EXPECT_NE(DumpUi(scene, packages).find("text=\"设置\""), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(scene.PopupShowing());
+
+  Scene none;  // no popup text: never
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(none.PopupShowing());
+}
+
+// The contacts' list: ten rows and a part on the screen, more after each swipe up, never past
+// its ends; a row cut by the list's edge has the bounds of what shows of it.
+TEST(Scene, TheContactsListScrollsWithSwipes) {
+  PackageList packages;
+  Scene scene;
+  TapText(scene, packages, "联系人");
+  ASSERT_EQ(scene.Current().kind, PageKind::kContacts);
+  // The rows on the screen, each as its text and its bounds' top and bottom.
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (const Element& e : scene.Elements(packages)) {
+      if (e.style != ElementStyle::kListItem) continue;
+      out.push_back(e.text + " " + std::to_string(e.bounds.top) + "-" + std::to_string(e.bounds.bottom));
+    }
+    return out;
+  };
+  std::vector<std::string> shown = rows();
+  ASSERT_EQ(shown.size(), 11u);
+  EXPECT_EQ(shown.front(), "安然 152-262");
+  EXPECT_EQ(shown.back(), "郭靖 1252-1280");
+  scene.Swipe(360, 1000, 360, 400);  // 600 pixels up
+  EXPECT_EQ(rows().front(), "丁宁 152-212");
+  scene.Swipe(360, 1000, 360, 100);
+  scene.Swipe(360, 100, 360, 1000);  // from the title bar: nothing moves
+  EXPECT_EQ(rows().front(), "胡军 152-192");
+  for (int i = 0; i < 10; ++i) scene.Swipe(360, 1200, 360, 200);
+  EXPECT_EQ(rows().back(), "张伟 1170-1280");
+  for (int i = 0; i < 10; ++i) scene.Swipe(360, 200, 360, 1200);
+  EXPECT_EQ(rows().front(), "安然 152-262");
+  // Opened anew, the list starts at its top; other pages do not scroll.
+  scene.Swipe(360, 1000, 360, 400);
+  scene.Key(kKeyBack);
+  scene.Open(kContactsPackage);
+  EXPECT_EQ(rows().front(), "安然 152-262");
+  scene.Open(kSettingsPackage);
+  scene.Swipe(360, 1000, 360, 400);
+  EXPECT_NE(FindText(scene.Elements(packages), "WLAN"), nullptr);
+}
+
 // Buttons of their own colours on app pages only, over the page's own elements, in the dump
 // as buttons that a tap hits.
 TEST(Scene, AppPagesShowTheGivenButtons) {
@@ -217,6 +291,19 @@ TEST(ScreenPng, ThePictureShowsWhereTheDumpSaysTheElementsAre) {
   const DecodedPng app = Decode(EncodePng(DrawScreen(scene, packages, font)));
   EXPECT_EQ(PixelAt(app, 200, 440), 0xe60000u);
   EXPECT_EQ(PixelAt(app, 50, 440), 0xfafafau);
+}
+
+TEST(ScreenPng, APopupShowsOverThePageDimmed) {
+  Scene scene;
+  PackageList packages;
+  const LabelFont font{{}};
+  scene.SetPopup("x", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  scene.Open(kSettingsPackage);
+  const DecodedPng picture = Decode(EncodePng(DrawScreen(scene, packages, font)));
+  EXPECT_EQ(PixelAt(picture, 700, 600), 0x7d7d7du);  // the list's background, half dark
+  EXPECT_EQ(PixelAt(picture, 100, 660), 0xffffffu);  // the dialog
+  EXPECT_EQ(PixelAt(picture, 250, 700), 0x1e88e5u);  // its button
 }
 
 TEST(ScreenPng, RawFormHasASizeHeader) {

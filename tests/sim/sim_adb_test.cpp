@@ -254,5 +254,69 @@ TEST_F(SimAdb, ABootingDeviceHasNoBootCompletedUntilItsTime) {
   }
 }
 
+// The screenshot's pixel, pulled as the client pulls it.
+uint32_t ScreenPixel(AdbSession& session, int x, int y) {
+  session.On(0, {"shell", "screencap", "-p", "/sdcard/jt.png"});
+  const auto png = session.Folder() / "jt.png";
+  session.On(0, {"pull", "/sdcard/jt.png", png.string()});
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) return 0xFFFFFFFF;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 0xFFFFFFFF;
+  const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 3;
+  return (uint32_t{rgb[at]} << 16) | (uint32_t{rgb[at + 1]} << 8) | rgb[at + 2];
+}
+
+// A popup that comes every 1.5 s: in the dump (alone) and in the screenshot while it shows,
+// gone after its 关闭 is tapped, back no sooner than its time after that.
+TEST_F(SimAdb, APopupComesInTheDumpAndTheScreenshotAndGoesWhenItsButtonIsTapped) {
+  AdbSession session(1, {"--popup", "领取奖励:1500"});
+  REQUIRE_SESSION(session);
+  ASSERT_TRUE(session.ConnectAll());
+  auto awaitPopup = [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    std::string xml = Dump(session);
+    while (xml.find("text=\"关闭\"") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      xml = Dump(session);
+    }
+    return xml;
+  };
+  std::string xml = awaitPopup();
+  ASSERT_NE(xml.find("text=\"关闭\""), std::string::npos);
+  EXPECT_NE(xml.find("text=\"领取奖励\""), std::string::npos);
+  EXPECT_EQ(xml.find("text=\"设置\""), std::string::npos) << "the home screen is under the popup's window";
+  EXPECT_EQ(ScreenPixel(session, 100, 660), 0xffffffu);  // the dialog
+  const auto [x, y] = CentreOf(xml, "关闭");
+  session.On(0, {"shell", "input", "tap", std::to_string(x), std::to_string(y)});
+  const auto closed = std::chrono::steady_clock::now();
+  xml = Dump(session);
+  EXPECT_EQ(xml.find("text=\"关闭\""), std::string::npos);
+  EXPECT_NE(xml.find("text=\"设置\""), std::string::npos);
+  xml = awaitPopup();
+  EXPECT_NE(xml.find("text=\"关闭\""), std::string::npos) << "it comes back";
+  EXPECT_GE(std::chrono::steady_clock::now() - closed, std::chrono::milliseconds(1500));
+}
+
+// Walking the contacts' list: swipes bring the names further down onto the screen.
+TEST_F(SimAdb, SwipesScrollTheContactsList) {
+  AdbSession session(1);
+  REQUIRE_SESSION(session);
+  ASSERT_TRUE(session.ConnectAll());
+  const auto [x, y] = CentreOf(Dump(session), "联系人");
+  ASSERT_GE(x, 0);
+  session.On(0, {"shell", "input", "tap", std::to_string(x), std::to_string(y)});
+  EXPECT_EQ(CentreOf(Dump(session), "张伟").first, -1);
+  int swipes = 0;
+  while (CentreOf(Dump(session), "张伟").first < 0 && swipes < 10) {
+    session.On(0, {"shell", "input", "swipe", "360", "1000", "360", "300", "300"});
+    ++swipes;
+  }
+  EXPECT_EQ(CentreOf(Dump(session), "张伟"), (std::pair<int, int>{360, 1225}));
+  EXPECT_EQ(swipes, 5);  // 3,272 pixels of list below the screen, 700 a swipe
+}
+
 }  // namespace
 }  // namespace lingqiao::sim::testing

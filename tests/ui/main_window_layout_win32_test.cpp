@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "engine/script_commands.h"
+#include "engine/script_program.h"
 #include "main_window_fixture_win32.h"
 
 namespace lingqiao::ui::testing {
@@ -204,8 +206,10 @@ TEST_F(MainWindowTest, ControlSettings) {
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.Wexil", L"b.wexil"}));
 
   // The command tree holds its top item and one item per command (the twelve, then the five
-  // that look at the screen); the hint tree over the editor stays hidden.
-  EXPECT_EQ(SendMessageW(Control(kCommandTreeId), TVM_GETCOUNT, 0, 0), 18);
+  // that look at the screen), then a top item with the block words; the hint tree over the
+  // editor stays hidden.
+  EXPECT_EQ(SendMessageW(Control(kCommandTreeId), TVM_GETCOUNT, 0, 0),
+            static_cast<LRESULT>(ScriptCommands().size() + 2 + BlockWords().size()));
   EXPECT_FALSE(IsWindowVisible(Control(kHintTreeId)));
   EXPECT_EQ(SendMessageW(Control(kHintTreeId), TVM_GETCOUNT, 0, 0), 0);
 

@@ -229,5 +229,41 @@ TEST_F(ScriptWindowTest, TreeCommandOnAnEmptyEditorIsItsFirstLine) {
   EXPECT_EQ(EditorText(), L"屏幕点击()\r\n屏幕点击()");
 }
 
+// The block words' group of the tree: 如果屏幕有文本 writes its block with 结束如果, and Enter
+// after it indents the block's first line.
+TEST_F(ScriptWindowTest, TreeBlockWordWritesItsBlockAndEnterIndentsItsBody) {
+  ClickTab(kDeviceTabsId, 1);
+  HWND tree = Control(kCommandTreeId);
+  HTREEITEM commands = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  HTREEITEM blocks = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(commands)));
+  ASSERT_TRUE(blocks);
+  HTREEITEM word = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(blocks)));
+  ASSERT_TRUE(word);
+  // The group lies below the tree's end until the tree has scrolled to it.
+  SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(word));
+  POINT at = {};
+  ASSERT_TRUE(PumpUntil([&] {
+    RECT itemRect = {};
+    std::memcpy(&itemRect, &word, sizeof word);  // TVM_GETITEMRECT takes the item in the rectangle
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&itemRect));
+    TVHITTESTINFO hit = {};
+    hit.pt = at = POINT{itemRect.left + 4, (itemRect.top + itemRect.bottom) / 2};
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))) == word;
+  }));
+  const std::wstring block = L"如果屏幕有文本()\r\n结束如果";
+  // A double-click that Wine's input under Xvfb now and then drops is given again, on an empty
+  // editor each time.
+  for (int attempt = 0; attempt < 5 && EditorText() != block; ++attempt) {
+    SendMessageW(Control(kEditorId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    DoubleClickTree(tree, at.x, at.y);
+    for (int wait = 0; wait < 10 && EditorText() != block; ++wait) Pump(50);
+  }
+  ASSERT_EQ(EditorText(), block);
+  EXPECT_EQ(GetFocus(), Control(kEditorId));
+  PressKey(VK_RETURN);
+  Type(L"延时(5)");
+  EXPECT_TRUE(PumpUntil([&] { return EditorText() == L"如果屏幕有文本()\r\n\t延时(5)\r\n结束如果"; })) << EditorText();
+}
+
 }  // namespace
 }  // namespace lingqiao::ui::testing

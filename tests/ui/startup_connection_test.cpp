@@ -12,6 +12,8 @@
 #include "controller_fixture.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "engine/script_commands.h"
+#include "engine/script_program.h"
 #include "engine/startup.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
@@ -95,19 +97,24 @@ TEST_F(StartupTest, CreationHandlerRunsItsStepsInOrderAndStartsTheThread) {
   ui::MainController controller(view_, adb_, {programFolder_, "adb"}, hooks);
   controller.OnMainWindowCreated();
   controller.WaitForWorkers();
-  // The skin before the editor's set-up (3 layout settings and 35 messages), the update
-  // check after it, the dialog's folder last.
-  EXPECT_EQ(steps, (Lines{"skin 0", "update 38"}));
+  // The skin before the editor's set-up (3 layout settings, 35 messages and the two of Enter's
+  // indentation), the update check after it, the dialog's folder last.
+  EXPECT_EQ(steps, (Lines{"skin 0", "update 40"}));
   EXPECT_EQ(view_.dialogFolder, scriptFolder_);
   EXPECT_EQ(view_.OutputLines().front(), "正在开启ADB服务");
   EXPECT_EQ(view_.OutputLines().back(), "连接成功！");
-  // The twelve commands in their old order, then the commands that look at the screen.
-  ASSERT_EQ(view_.treeItems.size(), 18u);
+  // The twelve commands in their old order, then the commands that look at the screen; then
+  // the words of the blocks under a top item of their own.
+  const int blocks = static_cast<int>(ScriptCommands().size()) + 1;
+  ASSERT_EQ(view_.treeItems.size(), static_cast<size_t>(blocks) + 1 + BlockWords().size());
   EXPECT_EQ(view_.treeItems[0], (std::pair<std::string, int>{"系统核心支持库", -1}));
   EXPECT_EQ(view_.treeItems[12], (std::pair<std::string, int>{"延时", 0}));
   EXPECT_EQ(view_.treeItems[15], (std::pair<std::string, int>{"等待屏幕图片", 0}));
   EXPECT_EQ(view_.treeItems[16], (std::pair<std::string, int>{"点击屏幕颜色", 0}));
   EXPECT_EQ(view_.treeItems[17], (std::pair<std::string, int>{"等待屏幕颜色", 0}));
+  EXPECT_EQ(view_.treeItems[blocks], (std::pair<std::string, int>{"流程控制", -1}));
+  EXPECT_EQ(view_.treeItems[blocks + 1], (std::pair<std::string, int>{"如果屏幕有文本", blocks}));
+  EXPECT_EQ(view_.treeItems.back(), (std::pair<std::string, int>{"脚本失败", blocks}));
 }
 
 struct ReconnectCase {

@@ -6,6 +6,7 @@
 
 #include "controller_fixture.h"
 #include "engine/script_line.h"
+#include "engine/script_program.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
 #include "ui/thumbnail_points.h"
@@ -15,12 +16,19 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A command's call format, or a block word's.
 std::string CallFormat(const std::string& name) {
   for (const ScriptCommand& c : ScriptCommands()) {
     if (c.name == name) return std::string(c.callFormat);
   }
+  for (const BlockWord& w : BlockWords()) {
+    if (w.word == name) return std::string(w.callFormat);
+  }
   return "(no such command)";
 }
+
+// The tree's index of the block words' top item: after the commands.
+int BlockWordsTop() { return static_cast<int>(ScriptCommands().size()) + 1; }
 
 struct Gesture {
   int pressX, pressY;  // pressX < -1000: no press
@@ -121,7 +129,7 @@ class EditorTest : public ControllerTest {
   }
 };
 
-TEST_F(EditorTest, ConfigureEditorSendsTheLayoutsSettingsThenThe35MessagesInOrder) {
+TEST_F(EditorTest, ConfigureEditorSendsTheLayoutsSettingsThe35MessagesAndEntersIndentation) {
   using namespace sci;
   controller_->ConfigureEditor();
   struct Expected {
@@ -131,6 +139,9 @@ TEST_F(EditorTest, ConfigureEditorSendsTheLayoutsSettingsThenThe35MessagesInOrde
     const char* wText;
     const char* lText;
   };
+  // The first list's three words stay, the words of the blocks join them.
+  const std::string k0 = "手动变量 验证码变量 随机文本变量 如果屏幕有文本 如果屏幕没有文本 如果屏幕有图片 "
+                         "如果屏幕没有图片 否则 结束如果 重复 结束重复 跳出重复 继续重复 运行脚本 结束脚本 脚本失败";
   const std::string k1 = "跳转： 按钮点击： 选择框点击： 链接点击： 文本框写内容： 多行文本框写内容： 单选框点击： 手动输入() 屏蔽信息框() 屏蔽信息框() 网页缩放： 网页缩放： 隐藏滚动条() 隐藏滚动条() 组合框置选中： 高级按钮点击： 高级按钮点击： 鼠标操作： 鼠标消息： 图片点击： DIV点击： 表单提交： 鼠标消息： 键盘消息： 弹出网页： 文本框置焦点： 多行文本框置焦点：  延时： 信息框： 验证码同步： 取随机文本： 置IE代理：";
   const Expected expected[] = {
       {kSetCodePage, 65001, 0, nullptr, nullptr}, {kSetEolMode, 0, 0, nullptr, nullptr},
@@ -148,13 +159,15 @@ TEST_F(EditorTest, ConfigureEditorSendsTheLayoutsSettingsThenThe35MessagesInOrde
       {kStyleSetFore, 6, 0xFF0000, nullptr, nullptr}, {kStyleSetFore, 8, 0xFF8800, nullptr, nullptr},
       {kStyleSetFore, 34, 0xFF0000, nullptr, nullptr}, {kStyleSetBack, 34, 0x0000FF, nullptr, nullptr},
       {kStyleSetFore, 10, 0x000080, nullptr, nullptr},
-      {kSetKeywords, 0, 0, nullptr, "手动变量 验证码变量 随机文本变量"},
+      {kSetKeywords, 0, 0, nullptr, k0.c_str()},
       {kSetKeywords, 1, 0, nullptr, k1.c_str()},
       {kSetCaretLineBack, 0x6B75F5, 0, nullptr, nullptr}, {kSetMarginTypeN, 1, 1, nullptr, nullptr},
       {kSetMarginWidthN, 1, 20, nullptr, nullptr}, {kSetMarginMaskN, 1, 4, nullptr, nullptr},
       {kStyleSetFont, 33, 0, nullptr, "微软雅黑"}, {kStyleSetSize, 33, 10, nullptr, nullptr},
       {kStyleSetFore, 33, 0x000000, nullptr, nullptr}, {kStyleSetBack, 33, 0xECECEC, nullptr, nullptr},
       {kSetMarginCursorN, 1, 7, nullptr, nullptr},
+      {kSetProperty, 0, 0, "indent.automatic", "1"},
+      {kSetProperty, 0, 0, "indent.after.words", "如果屏幕有文本 如果屏幕没有文本 如果屏幕有图片 如果屏幕没有图片 否则 重复"},
   };
   ASSERT_EQ(view_.editorCalls.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -177,6 +190,10 @@ TEST_F(EditorTest, ConfigureEditorSendsTheLayoutsSettingsThenThe35MessagesInOrde
   EXPECT_EQ(view_.editor.Message(kStyleGetFore, 1), 0x008000);
   EXPECT_EQ(view_.editor.Message(kGetMarginWidthN, 1), 20);
   EXPECT_EQ(view_.editor.Message(kGetEolMode), kEolCrLf);
+  // The block words are keywords: blue, as the first list's words.
+  view_.SetEditorText("\t重复(3)\r\n屏幕点击(1,2)");
+  EXPECT_EQ(view_.editor.Message(kGetStyleAt, 1), kStyleVbKeyword);
+  EXPECT_EQ(view_.editor.Message(kGetStyleAt, view_.editor.Message(kPositionFromLine, 1)), kStyleVbIdentifier);
 }
 
 TEST_F(EditorTest, CaretLineShowsItsCommandsCallFormat) {
@@ -194,6 +211,15 @@ TEST_F(EditorTest, CaretLineShowsItsCommandsCallFormat) {
       {"点击屏幕图片(图片1.png)", 0, "点击屏幕图片"},
       {"等待屏幕文本(设置,3000)", 0, "等待屏幕文本"},
       {"等待屏幕图片()", 0, "等待屏幕图片"},
+      // The words of the blocks, with or without their arguments, indented or not.
+      {"\t如果屏幕有文本(设置)", 0, "如果屏幕有文本"},
+      {"如果屏幕没有图片()", 0, "如果屏幕没有图片"},
+      {"重复(3)\r\n  否则", 1, "否则"},
+      {"\t\t结束重复", 0, "结束重复"},
+      {"否则\r\n延时(5)", 0, "否则"},
+      {"运行脚本", 0, "运行脚本"},
+      {"重复执行(3)", 0, ""},
+      {"'重复(3)", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -217,9 +243,10 @@ TEST_F(EditorTest, AfterADragTheHintIsTheCaretsLine) {
 TEST_F(EditorTest, TreeSelectionShowsACommandsFormatAndLeavesTheTopItemAlone) {
   controller_->OnMainWindowCreated();
   controller_->WaitForWorkers();
-  EXPECT_EQ(view_.expanded, std::vector<int>{0});
-  // Every command of the table is a child of the top item, the new ones after the twelve.
-  ASSERT_EQ(view_.treeItems.size(), ScriptCommands().size() + 1);
+  EXPECT_EQ(view_.expanded, (std::vector<int>{BlockWordsTop(), 0}));
+  // Every command of the table is a child of the top item, the new ones after the twelve; then
+  // the block words under theirs.
+  ASSERT_EQ(view_.treeItems.size(), ScriptCommands().size() + 2 + BlockWords().size());
   EXPECT_EQ(view_.treeItems[13].first, "等待屏幕文本");
   EXPECT_EQ(view_.treeItems[14].first, "点击屏幕图片");
   for (int item = 1; item <= 15; ++item) {
@@ -227,10 +254,15 @@ TEST_F(EditorTest, TreeSelectionShowsACommandsFormatAndLeavesTheTopItemAlone) {
     controller_->OnCommandTreeSelectionChanged();
     EXPECT_EQ(view_.hintText, CallFormat(view_.treeItems[item].first)) << item;
   }
+  for (size_t i = 0; i < BlockWords().size(); ++i) {
+    view_.selectedTreeItem = BlockWordsTop() + 1 + static_cast<int>(i);
+    controller_->OnCommandTreeSelectionChanged();
+    EXPECT_EQ(view_.hintText, BlockWords()[i].callFormat);
+  }
   view_.selectedTreeItem = 12;
   controller_->OnCommandTreeSelectionChanged();
   const int writes = view_.hintWrites;
-  for (int item : {0, -1}) {
+  for (int item : {0, -1, BlockWordsTop()}) {
     view_.selectedTreeItem = item;
     controller_->OnCommandTreeSelectionChanged();
   }
@@ -285,6 +317,85 @@ TEST_F(EditorTest, TreeDoubleClickInsertsTheItemAsALine) {
     controller_->OnCommandTreeDoubleClicked();
     EXPECT_EQ(view_.EditorText(), c.after);
   }
+}
+
+// A block word writes its whole block, indented as the line it follows; the caret stays after
+// the opening line. A command after an indented line or a block's opening line is indented too.
+TEST_F(EditorTest, TreeDoubleClickWritesABlockWithItsClosingLine) {
+  const int top = BlockWordsTop();
+  auto wordItem = [top](const char* word) {
+    for (size_t i = 0; i < BlockWords().size(); ++i) {
+      if (BlockWords()[i].word == word) return top + 1 + static_cast<int>(i);
+    }
+    return -1;
+  };
+  const struct {
+    const char* before;
+    int line, column;  // the caret; column -1: the line's end
+    int item;
+    const char* after;
+    const char* beforeCaret;  // the text up to the caret afterwards
+  } cases[] = {
+      {"a", 0, -1, wordItem("如果屏幕有文本"), "a\r\n如果屏幕有文本()\r\n结束如果", "a\r\n如果屏幕有文本()"},
+      {"", 0, 0, wordItem("重复"), "重复()\r\n结束重复", "重复()"},
+      {"\t延时(5)", 0, -1, wordItem("如果屏幕没有图片"), "\t延时(5)\r\n\t如果屏幕没有图片()\r\n\t结束如果",
+       "\t延时(5)\r\n\t如果屏幕没有图片()"},
+      {"重复(3)\r\n结束重复", 0, -1, wordItem("如果屏幕有图片"), "重复(3)\r\n\t如果屏幕有图片()\r\n\t结束如果\r\n结束重复",
+       "重复(3)\r\n\t如果屏幕有图片()"},
+      // Words without arguments are written bare; those that close nothing alone.
+      {"重复()\r\n结束重复", 0, -1, wordItem("跳出重复"), "重复()\r\n\t跳出重复\r\n结束重复", "重复()\r\n\t跳出重复"},
+      {"  如果屏幕有文本(a)", 0, -1, wordItem("否则"), "  如果屏幕有文本(a)\r\n      否则", "  如果屏幕有文本(a)\r\n      否则"},
+      {"a", 0, -1, wordItem("运行脚本"), "a\r\n运行脚本()", "a\r\n运行脚本()"},
+      // A command after a block's opening line, inside the block.
+      {"\t重复(2)", 0, -1, 1, "\t重复(2)\r\n\t\t屏幕点击()", "\t重复(2)\r\n\t\t屏幕点击()"},
+      // The top item of the words is a heading: nothing is written.
+      {"a", 0, -1, top, "a", "a"},
+  };
+  controller_->OnMainWindowCreated();
+  controller_->WaitForWorkers();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    view_.SetEditorText(c.before);
+    CaretAt(c.line, c.column);
+    view_.selectedTreeItem = c.item;
+    controller_->OnCommandTreeDoubleClicked();
+    EXPECT_EQ(view_.EditorText(), c.after);
+    EXPECT_EQ(Utf8ToGbk(GbkToUtf8(view_.EditorText()).substr(0, static_cast<size_t>(view_.Caret()))), c.beforeCaret);
+  }
+}
+
+TEST_F(EditorTest, TheErrorLineIsMarkedAloneAndTheMarkFollowsItsLine) {
+  constexpr uintptr_t kErrorMarkerMask = 1u << 2;
+  auto marked = [this] {
+    std::vector<intptr_t> lines;
+    for (intptr_t line = view_.editor.Message(sci::kMarkerNext, 0, kErrorMarkerMask); line >= 0;
+         line = view_.editor.Message(sci::kMarkerNext, static_cast<uintptr_t>(line) + 1, kErrorMarkerMask)) {
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  view_.SetEditorText("重复(3)\r\n延时(5)\r\n如果屏幕有文本(a)\r\n延时(5)");
+  controller_->MarkErrorLine(3);
+  EXPECT_EQ(marked(), std::vector<intptr_t>{2});
+  // The caret goes to the line, so that the window shows it.
+  EXPECT_EQ(view_.editor.Message(sci::kLineFromPosition, static_cast<uintptr_t>(view_.Caret())), 2);
+  // Its background: light red, drawn for the line the marker is on.
+  EXPECT_EQ(view_.editor.looks().Marker(2).symbol, sci::kMarkBackground);
+  EXPECT_EQ(view_.editor.looks().Marker(2).back, 0xC8C8FFu);
+  // A line typed above moves the mark down with its line; a new mark replaces the old one.
+  view_.editor.Message(sci::kGotoPos, 0);
+  view_.editor.NewLine();
+  EXPECT_EQ(marked(), std::vector<intptr_t>{3});
+  controller_->MarkErrorLine(1);
+  EXPECT_EQ(marked(), std::vector<intptr_t>{0});
+  controller_->MarkErrorLine(0);
+  EXPECT_TRUE(marked().empty());
+  // A mark past the text marks nothing; a new script takes the mark away.
+  controller_->MarkErrorLine(99);
+  EXPECT_TRUE(marked().empty());
+  controller_->MarkErrorLine(2);
+  view_.SetEditorText("延时(5)\r\n延时(5)");
+  EXPECT_TRUE(marked().empty());
 }
 
 }  // namespace

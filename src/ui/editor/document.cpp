@@ -6,7 +6,7 @@
 
 namespace lingqiao::editor {
 
-Document::Document() : lineStarts_{0} {}
+Document::Document() : lineStarts_{0}, markers_{0} {}
 
 size_t Document::LineStart(size_t line) const {
   return line < lineStarts_.size() ? lineStarts_[line] : Length();
@@ -55,6 +55,7 @@ bool Document::IsLineStart(size_t pos) const {
 // after move by the difference.
 void Document::Insert(size_t pos, std::string_view bytes) {
   if (bytes.empty()) return;
+  const size_t linesBefore = lineStarts_.size();
   text_.Insert(pos, bytes.data(), bytes.size());
   styles_.InsertFill(pos, 0, bytes.size());
   auto first = std::lower_bound(lineStarts_.begin() + 1, lineStarts_.end(), pos);
@@ -67,10 +68,12 @@ void Document::Insert(size_t pos, std::string_view bytes) {
   const size_t index = first - lineStarts_.begin();
   lineStarts_.erase(first, last);
   lineStarts_.insert(lineStarts_.begin() + index, found.begin(), found.end());
+  MoveMarkers(pos, linesBefore);
 }
 
 void Document::Delete(size_t pos, size_t length) {
   if (length == 0) return;
+  const size_t linesBefore = lineStarts_.size();
   text_.Delete(pos, length);
   styles_.Delete(pos, length);
   auto first = std::lower_bound(lineStarts_.begin() + 1, lineStarts_.end(), pos);
@@ -79,6 +82,31 @@ void Document::Delete(size_t pos, size_t length) {
   const size_t index = first - lineStarts_.begin();
   lineStarts_.erase(first, last);
   if (pos > 0 && IsLineStart(pos)) lineStarts_.insert(lineStarts_.begin() + index, pos);
+  MoveMarkers(pos, linesBefore);
+}
+
+// The line that holds the change keeps its markers and lines after it move by the number of
+// lines the change made or took away; text inserted at a line's start pushes the line down,
+// markers and all.
+void Document::MoveMarkers(size_t pos, size_t linesBefore) {
+  const size_t line = LineFromPosition(pos);
+  const auto after = markers_.begin() + static_cast<std::ptrdiff_t>(line + 1);
+  if (lineStarts_.size() > linesBefore) {
+    const bool atLineStart = LineStart(line) == pos;
+    markers_.insert(atLineStart ? after - 1 : after, lineStarts_.size() - linesBefore, 0);
+  } else if (lineStarts_.size() < linesBefore) {
+    const auto joined = after + static_cast<std::ptrdiff_t>(linesBefore - lineStarts_.size());
+    for (auto it = after; it != joined; ++it) markers_[line] |= *it;
+    markers_.erase(after, joined);
+  }
+}
+
+void Document::SetMarkers(size_t line, uint32_t mask) {
+  if (line < markers_.size()) markers_[line] = mask;
+}
+
+void Document::ClearMarkers(uint32_t mask) {
+  for (uint32_t& markers : markers_) markers &= ~mask;
 }
 
 void Document::SetStyles(size_t pos, const uint8_t* styles, size_t length) {

@@ -1,6 +1,6 @@
-// The editor's text: UTF-8 bytes with a style byte for each, and the index of where each line
-// starts. Positions count bytes, as Scintilla's do. A line ends at CR LF, at a lone LF or at a
-// lone CR; the last line has no line end.
+// The editor's text: UTF-8 bytes with a style byte for each, the index of where each line
+// starts, and the markers on each line. Positions count bytes, as Scintilla's do. A line ends at
+// CR LF, at a lone LF or at a lone CR; the last line has no line end.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +40,13 @@ class Document {
   void Delete(size_t pos, size_t length);
   void SetStyles(size_t pos, const uint8_t* styles, size_t length);
 
+  // The markers on a line, one bit for each marker number (0 to 31). They stay with the line's
+  // text as Scintilla's do: a line made by an insertion starts without any, and the markers of
+  // lines that a deletion joins go to the line that remains.
+  uint32_t Markers(size_t line) const { return line < markers_.size() ? markers_[line] : 0; }
+  void SetMarkers(size_t line, uint32_t mask);
+  void ClearMarkers(uint32_t mask);
+
   // Steps over whole characters: a UTF-8 sequence, or CR LF, is one step.
   size_t NextPosition(size_t pos) const;
   size_t PreviousPosition(size_t pos) const;
@@ -55,7 +62,11 @@ class Document {
 
   GapBuffer<char> text_;
   GapBuffer<uint8_t> styles_;
+  // Follows a change that made [pos, ...) hold lines from `linesBefore` lines.
+  void MoveMarkers(size_t pos, size_t linesBefore);
+
   std::vector<size_t> lineStarts_;  // lineStarts_[0] is always 0
+  std::vector<uint32_t> markers_;   // one for each line
 };
 
 }  // namespace lingqiao::editor

@@ -63,7 +63,25 @@ void EditorCore::InsertImeResult(std::string_view utf8) {
   undo_.BreakMerging();
 }
 
-void EditorCore::NewLine() { TypeText(EolText()); }
+void EditorCore::NewLine() { TypeText(std::string(EolText()) + NewLineIndentation()); }
+
+// Only what stands before the caret counts: Enter in the middle of the blanks keeps the blanks
+// before it, and the words after the caret move to the new line.
+std::string EditorCore::NewLineIndentation() const {
+  if (Property("indent.automatic") != "1") return {};
+  const size_t start = document_.LineStart(document_.LineFromPosition(selection_.Start()));
+  const std::string before = document_.Text(start, selection_.Start());
+  const size_t blanks = before.find_first_not_of(" \t");
+  std::string indentation = before.substr(0, std::min(blanks, before.size()));
+  if (blanks == std::string::npos) return indentation;
+  // The first word ends at a blank or a bracket, ASCII or full-width.
+  const size_t end = std::min({before.find_first_of(" \t(", blanks), before.find("\xEF\xBC\x88", blanks), before.size()});
+  const std::string word = before.substr(blanks, end - blanks);
+  const std::string words = " " + Property("indent.after.words") + " ";
+  if (words.find(" " + word + " ") == std::string::npos) return indentation;
+  const bool spacesOnly = !indentation.empty() && indentation.find('\t') == std::string::npos;
+  return indentation + (spacesOnly ? std::string(static_cast<size_t>(looks_.tabWidth), ' ') : "\t");
+}
 
 void EditorCore::Tab() { TypeText("\t"); }
 

@@ -51,7 +51,8 @@ class EditorCore {
   // What the user does through the window. Each replaces the selection where it inserts.
   void TypeText(std::string_view utf8);         // a typed run is one undo step
   void InsertImeResult(std::string_view utf8);  // one undo step of its own
-  void NewLine();                               // the line end of the end-of-line mode
+  void NewLine();                               // the line end of the end-of-line mode, indented
+                                                // as NewLineIndentation says
   void Tab();
   void DeleteBack();     // Backspace: the selection, or the character before the caret
   void DeleteForward();  // Delete: the selection, or the character after the caret
@@ -138,6 +139,12 @@ class EditorCore {
   void SetProperty(const char* key, const char* value);
   std::string Property(const char* key) const;
   void SetLooks(unsigned msg, uintptr_t wParam, intptr_t lParam);
+  intptr_t AddMarker(uintptr_t line, intptr_t marker);
+  void DeleteMarkers(uintptr_t line, intptr_t marker);
+  intptr_t NextMarkedLine(intptr_t from, uint32_t mask) const;
+  // The blanks Enter puts after the line end: with "indent.automatic" set to 1, those the caret's
+  // line starts with, one level more after a line whose first word is one of "indent.after.words".
+  std::string NewLineIndentation() const;
   std::optional<intptr_t> GetLooks(unsigned msg, uintptr_t wParam, intptr_t lParam) const;
 
   Document document_;
@@ -151,6 +158,7 @@ class EditorCore {
   std::vector<std::pair<std::string, std::string>> properties_;
   std::optional<int> preferredX_;  // kept while the caret moves up and down
   bool scrollToCaret_ = false;
+  intptr_t markerHandles_ = 0;
   uint64_t textVersion_ = 0;
   uint64_t looksVersion_ = 0;
   uint64_t selectionVersion_ = 0;

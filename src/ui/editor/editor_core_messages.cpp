@@ -54,6 +54,7 @@ intptr_t EditorCore::Message(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     case sci::kGetSelectionEnd: return static_cast<intptr_t>(selection_.End());
     case sci::kSetSel: SetSel(Signed(wParam), lParam); return 0;
     case sci::kGotoPos: GotoPos(Signed(wParam)); return 0;
+    case sci::kGotoLine: GotoPos(PositionFromLine(std::clamp<intptr_t>(Signed(wParam), 0, static_cast<intptr_t>(document_.LineCount()) - 1))); return 0;
     case sci::kSelectAll: SelectAll(); return 0;
     // Undo and the save point.
     case sci::kUndo: Undo(); return 0;
@@ -78,6 +79,12 @@ intptr_t EditorCore::Message(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     case sci::kSetKeywords: SetKeywords(wParam, TextOf(lParam)); return 0;
     case sci::kSetProperty: SetProperty(TextOfW(wParam), TextOf(lParam)); return 0;
     case sci::kGetProperty: return CopyOut(Property(TextOfW(wParam)), BufferOf(lParam));
+    // Markers on lines.
+    case sci::kMarkerAdd: return AddMarker(wParam, lParam);
+    case sci::kMarkerDelete: if (wParam < document_.LineCount()) DeleteMarkers(wParam, lParam); return 0;
+    case sci::kMarkerDeleteAll: DeleteMarkers(document_.LineCount(), Signed(wParam)); return 0;
+    case sci::kMarkerGet: return document_.Markers(wParam);
+    case sci::kMarkerNext: return NextMarkedLine(Signed(wParam), static_cast<uint32_t>(lParam));
     default: break;
   }
   if (const std::optional<intptr_t> answer = GetLooks(msg, wParam, lParam)) return *answer;
@@ -124,9 +131,11 @@ void EditorCore::ReplaceSelection(std::string_view text) {
   PlaceAfterEdit(end, end, true);
 }
 
+// A new text is a new document: no marker stays.
 void EditorCore::SetText(const char* text) {
   if (!text) return;
   Replace(0, document_.Length(), text, StepKind::kSingle);
+  document_.ClearMarkers(~0u);
   PlaceAfterEdit(0, 0, true);
 }
 
@@ -179,11 +188,38 @@ std::string EditorCore::Property(const char* key) const {
   return {};
 }
 
+intptr_t EditorCore::AddMarker(uintptr_t line, intptr_t marker) {
+  if (line >= document_.LineCount() || marker < 0 || !EditorLooks::IsMarker(static_cast<uintptr_t>(marker))) return -1;
+  document_.SetMarkers(line, document_.Markers(line) | 1u << marker);
+  ++looksVersion_;
+  return ++markerHandles_;
+}
+
+// One line's markers, or every line's when `line` is past the last; marker -1 is every marker.
+void EditorCore::DeleteMarkers(uintptr_t line, intptr_t marker) {
+  if (marker >= 0 && !EditorLooks::IsMarker(static_cast<uintptr_t>(marker))) return;
+  const uint32_t mask = marker < 0 ? ~0u : 1u << marker;
+  if (line < document_.LineCount()) {
+    document_.SetMarkers(line, document_.Markers(line) & ~mask);
+  } else {
+    document_.ClearMarkers(mask);
+  }
+  ++looksVersion_;
+}
+
+intptr_t EditorCore::NextMarkedLine(intptr_t from, uint32_t mask) const {
+  for (size_t line = static_cast<size_t>(std::max<intptr_t>(0, from)); line < document_.LineCount(); ++line) {
+    if ((document_.Markers(line) & mask) != 0) return static_cast<intptr_t>(line);
+  }
+  return -1;
+}
+
 // The settings the window draws with. A message this editor does not know changes nothing.
 void EditorCore::SetLooks(unsigned msg, uintptr_t wParam, intptr_t lParam) {
   const bool styleOk = wParam < EditorLooks::kStyles;
   StyleLook& style = looks_.Style(static_cast<int>(wParam & 0xFF));
   MarginLook* margin = EditorLooks::IsMargin(wParam) ? &looks_.Margin(static_cast<int>(wParam)) : nullptr;
+  MarkerLook* marker = EditorLooks::IsMarker(wParam) ? &looks_.Marker(static_cast<int>(wParam)) : nullptr;
   const auto colour = static_cast<Colour>(lParam);
   const int value = static_cast<int>(lParam);
   switch (msg) {
@@ -203,6 +239,9 @@ void EditorCore::SetLooks(unsigned msg, uintptr_t wParam, intptr_t lParam) {
     case sci::kSetMarginWidthN: if (!margin) return; margin->width = std::max(0, value); break;
     case sci::kSetMarginMaskN: if (!margin) return; margin->mask = value; break;
     case sci::kSetMarginCursorN: if (!margin) return; margin->cursor = value; break;
+    case sci::kMarkerDefine: if (!marker) return; marker->symbol = value; break;
+    case sci::kMarkerSetFore: if (!marker) return; marker->fore = colour; break;
+    case sci::kMarkerSetBack: if (!marker) return; marker->back = colour; break;
     default: return;
   }
   ++looksVersion_;

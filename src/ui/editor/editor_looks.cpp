@@ -36,4 +36,14 @@ const std::string& EditorLooks::Font(int style) const {
   return Of(style).hasFont ? Of(style).font : Of(sci::kStyleDefault).font;
 }
 
+bool EditorLooks::MarkedBackground(uint32_t markers, Colour& back) const {
+  for (int marker = kMarkers - 1; marker >= 0; --marker) {
+    if ((markers >> marker & 1u) != 0 && markers_[static_cast<size_t>(marker)].symbol == sci::kMarkBackground) {
+      back = markers_[static_cast<size_t>(marker)].back;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace lingqiao::editor

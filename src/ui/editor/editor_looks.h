@@ -29,10 +29,19 @@ struct MarginLook {
   int cursor = sci::kCursorReverseArrow;
 };
 
+// A marker as SCI_MARKERDEFINE and its colours set it. The window draws SC_MARK_BACKGROUND, a
+// line's background in `back`; the other symbols are kept for the messages that ask.
+struct MarkerLook {
+  int symbol = sci::kMarkCircle;
+  Colour fore = 0x000000;
+  Colour back = 0xFFFFFF;
+};
+
 class EditorLooks {
  public:
   static constexpr int kStyles = 256;
   static constexpr int kMargins = sci::kMaxMargin + 1;
+  static constexpr int kMarkers = sci::kMarkerMax + 1;
 
   EditorLooks();
 
@@ -46,6 +55,11 @@ class EditorLooks {
   MarginLook& Margin(int margin) { return margins_[margin]; }
   const MarginLook& Margin(int margin) const { return margins_[margin]; }
   static bool IsMargin(uintptr_t margin) { return margin < kMargins; }
+  MarkerLook& Marker(int marker) { return markers_[static_cast<size_t>(marker)]; }
+  const MarkerLook& Marker(int marker) const { return markers_[static_cast<size_t>(marker)]; }
+  static bool IsMarker(uintptr_t marker) { return marker < kMarkers; }
+  // The background a line's markers give it, the highest-numbered first; false for none.
+  bool MarkedBackground(uint32_t markers, Colour& back) const;
 
   bool caretLineVisible = false;
   Colour caretLineBack = 0x00FFFF;  // yellow
@@ -61,6 +75,7 @@ class EditorLooks {
 
   std::array<StyleLook, kStyles> styles_;
   std::array<MarginLook, kMargins> margins_;
+  std::array<MarkerLook, kMarkers> markers_;
 };
 
 }  // namespace lingqiao::editor

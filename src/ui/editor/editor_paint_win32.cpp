@@ -1,5 +1,5 @@
 // Drawing the editor with GDI: each style in its font, size and colours, the margins with
-// the line numbers, the selection and the caret line. Only the lines on screen are laid out
+// the line numbers, the selection, the caret line and the lines a marker colours. Only the lines on screen are laid out
 // and drawn.
 #include <algorithm>
 #include <string>
@@ -206,9 +206,10 @@ void EditorView::PaintLine(HDC dc, size_t line, int y, int right) {
   const int left = TextLeft();
   const int origin = left - xOffset_;
   const size_t caretLine = doc.LineFromPosition(core_.selection().caret);
-  const COLORREF back = Gdi(looks.caretLineVisible && line == caretLine ? looks.caretLineBack
-                                                                         : looks.Back(sci::kStyleDefault));
-  Fill(dc, {left, y, right, y + lineHeight_}, back);
+  // A marker's background (the check's error line) shows over the caret line's.
+  Colour back = looks.caretLineVisible && line == caretLine ? looks.caretLineBack : looks.Back(sci::kStyleDefault);
+  looks.MarkedBackground(doc.Markers(line), back);
+  Fill(dc, {left, y, right, y + lineHeight_}, Gdi(back));
   for (const LineLayout::Run& run : layout.runs) {
     if (looks.Back(run.style) == looks.Back(sci::kStyleDefault)) continue;
     SIZE size{};

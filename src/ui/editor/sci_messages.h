@@ -15,6 +15,7 @@ inline constexpr unsigned kRedo = 2011;
 inline constexpr unsigned kSelectAll = 2013;
 inline constexpr unsigned kSetSavePoint = 2014;
 inline constexpr unsigned kCanRedo = 2016;
+inline constexpr unsigned kGotoLine = 2024;
 inline constexpr unsigned kGotoPos = 2025;
 inline constexpr unsigned kSetEolMode = 2031;
 inline constexpr unsigned kSetTabWidth = 2036;
@@ -44,6 +45,16 @@ inline constexpr unsigned kGetAnchor = 2009;
 inline constexpr unsigned kGetEolMode = 2030;
 inline constexpr unsigned kGetCodePage = 2137;
 inline constexpr unsigned kLineLength = 2350;      // with the line end
+
+// Markers: marker numbers 0 to 31, a mask with one bit for each.
+inline constexpr unsigned kMarkerDefine = 2040;     // wParam the number, lParam the symbol
+inline constexpr unsigned kMarkerSetFore = 2041;
+inline constexpr unsigned kMarkerSetBack = 2042;
+inline constexpr unsigned kMarkerAdd = 2043;        // wParam the line, lParam the number
+inline constexpr unsigned kMarkerDelete = 2044;     // wParam the line, lParam the number (-1: all)
+inline constexpr unsigned kMarkerDeleteAll = 2045;  // wParam the number (-1: all)
+inline constexpr unsigned kMarkerGet = 2046;        // wParam the line: its mask
+inline constexpr unsigned kMarkerNext = 2047;       // wParam the first line, lParam a mask
 
 // Looks.
 inline constexpr unsigned kStyleSetFore = 2051;
@@ -105,6 +116,9 @@ inline constexpr int kMaxMargin = 4;               // SC_MAX_MARGIN: margins 0 t
 inline constexpr int kCursorNormal = -1;           // SC_CURSORNORMAL
 inline constexpr int kCursorArrow = 2;             // SC_CURSORARROW
 inline constexpr int kCursorReverseArrow = 7;      // SC_CURSORREVERSEARROW
+inline constexpr int kMarkCircle = 0;              // SC_MARK_CIRCLE
+inline constexpr int kMarkBackground = 22;         // SC_MARK_BACKGROUND: the line's background
+inline constexpr int kMarkerMax = 31;              // MARKER_MAX
 
 // Styles: the Visual Basic lexer's (SCE_B_*) and the predefined ones (STYLE_*).
 inline constexpr int kStyleVbDefault = 0;
