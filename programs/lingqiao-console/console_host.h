@@ -36,6 +36,15 @@ class ConsoleHost {
   int PendingOutputFd() const { return pipeRead_; }
   void CopyPendingOutput();
 
+  // Called with what poll saw of the console's own output: when nobody reads it any more (the
+  // program that started the console has ended, however it ended) and the console leads a
+  // process group of its own, as that program makes it, the whole group ends, the console and
+  // the programs it runs with it: nobody is left to read their output or to stop them.
+  void EndIfUnread(short outputEvents) const;
+  // The descriptor to poll for that: the console's output where it leads its group, else -1
+  // (which poll passes over).
+  int WatchedOutputFd() const { return leadsGroup_ ? outputFd_ : -1; }
+
  private:
   // Where a command's three standard handles point, and which of them it opened itself.
   struct Streams {
@@ -55,6 +64,7 @@ class ConsoleHost {
   std::string ProgramMissingMessage(const std::string& word) const;
 
   int outputFd_;
+  bool leadsGroup_ = false;
   int pipeRead_ = -1;   // programs' output, read without blocking
   int pipeWrite_ = -1;  // given to programs as their output and errors
   int nullFd_ = -1;     // /dev/null: the standard input of programs

@@ -84,7 +84,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(int outputFd) : outputFd_(outputFd), folder_(CurrentFolder()) {
+ConsoleHost::ConsoleHost(int outputFd)
+    : outputFd_(outputFd), leadsGroup_(getpgrp() == getpid()), folder_(CurrentFolder()) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) == 0) {
     pipeRead_ = fds[0];
@@ -98,6 +99,11 @@ ConsoleHost::~ConsoleHost() {
   for (int fd : {pipeRead_, pipeWrite_, nullFd_}) {
     if (fd >= 0) close(fd);
   }
+}
+
+void ConsoleHost::EndIfUnread(short outputEvents) const {
+  if (!leadsGroup_ || !(outputEvents & (POLLERR | POLLHUP))) return;
+  kill(0, SIGKILL);
 }
 
 void ConsoleHost::CopyPendingOutput() {
@@ -348,9 +354,10 @@ int ConsoleHost::WaitFor(int pid) {
       break;
     }
     if (r < 0 && errno != EINTR) break;
-    pollfd fds[2] = {{pipeRead_, POLLIN, 0}, {pidFd, POLLIN, 0}};
+    pollfd fds[3] = {{pipeRead_, POLLIN, 0}, {WatchedOutputFd(), 0, 0}, {pidFd, POLLIN, 0}};
     // Without a process descriptor, look again every few milliseconds.
-    poll(fds, pidFd >= 0 ? 2 : 1, pidFd >= 0 ? -1 : 5);
+    poll(fds, pidFd >= 0 ? 3 : 2, pidFd >= 0 ? -1 : 5);
+    EndIfUnread(fds[1].revents);
     if (fds[0].revents & POLLIN) CopyPendingOutput();
   }
   if (pidFd >= 0) close(pidFd);

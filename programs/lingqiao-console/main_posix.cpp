@@ -28,12 +28,13 @@ class LineReader {
     while (true) {
       if (std::optional<std::string> line = lines_.Next()) return line;
       if (atEnd_) return std::nullopt;
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {host.PendingOutputFd(), POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) {
+      pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {host.PendingOutputFd(), POLLIN, 0}, {host.WatchedOutputFd(), 0, 0}};
+      if (poll(fds, 3, -1) < 0) {
         if (errno == EINTR) continue;
         End();
         continue;
       }
+      host.EndIfUnread(fds[2].revents);
       if (fds[1].revents & POLLIN) host.CopyPendingOutput();
       if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char chunk[4096];

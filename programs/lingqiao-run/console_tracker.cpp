@@ -56,6 +56,8 @@ bool ConsoleTracker::Restart() {
   return restarted;
 }
 
+void ConsoleTracker::EndForGood() { inner_->EndForGood(); }
+
 void ConsoleTracker::SetScriptLine(int number) {
   std::lock_guard<std::mutex> lock(mutex_);
   scriptLine_ = number;

@@ -28,6 +28,7 @@ class ConsoleTracker : public Console {
   std::string Read(int pauseMs = 0) override;
   bool IsRunning() override;
   bool Restart() override;
+  void EndForGood() override;
 
   // The script line (1-based; 0 before the script) whose console lines are written from now on.
   void SetScriptLine(int number);

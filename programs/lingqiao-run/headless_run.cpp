@@ -132,7 +132,7 @@ struct RunContext {
 
 // Ends the line as failed for a reason of the runner's own, told at once on standard error.
 bool FailLine(Session& s, const RunContext& ctx, int number, std::string reason, LineFailure& failure) {
-  ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + reason);
+  ctx.display.Warning("错误：" + s.address + "：第" + std::to_string(number) + "行：" + QuotedReason(reason));
   failure.kind = LineFailure::Kind::kOther;
   failure.text = reason;
   s.reason = std::move(reason);
@@ -148,12 +148,8 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
     return FailLine(s, ctx, number, "该行含有 NUL 字节（写作 \\0），它会在半途截断控制台命令，未执行", failure);
   }
   if (ctx.options.strict) {
-    if (const std::optional<std::string> name = UnknownCommandName(line)) {
-      return FailLine(s, ctx, number,
-                      (name->empty() ? std::string("“(”前没有命令名") : "“" + *name + "”不是已知的命令") +
-                          "（--strict）",
-                      failure);
-    }
+    const std::string problem = UnknownCommandProblem(line);
+    if (!problem.empty()) return FailLine(s, ctx, number, problem + "（--strict）", failure);
   }
   s.console->SetScriptLine(number);
   std::string callFormat;
@@ -165,7 +161,10 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
   script.scriptFolder = FolderOf(AbsolutePath(ctx.options.script));
   if (script.scriptFolder.empty()) script.scriptFolder = ".";
   // A dry run has no screen: the lines that would read it say what they would look for.
-  if (ctx.options.dryRun) script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(what); };
+  // What it says quotes the line, cut as a reason is.
+  if (ctx.options.dryRun) {
+    script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(QuotedReason(what)); };
+  }
   const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
@@ -296,9 +295,10 @@ void RunDevice(Session& session, const std::string& script, const RunContext& ct
 // the run, with the line's number.
 void TellAboutUnknownCommands(const std::string& script, bool strict, RunDisplay& display) {
   for (const UnknownCommand& unknown : FindUnknownCommands(script)) {
-    const std::string what = unknown.name.empty() ? "在“(”前没有命令名"
-                                                  : "的“" + unknown.name + "”不是已知的命令";
-    display.Warning("警告：第" + std::to_string(unknown.lineNumber) + "行" + what +
+    // "第1行在“(”前没有命令名", "第1行的“X”不是已知的命令".
+    const bool nothingWritten = unknown.name.empty() && unknown.written.empty();
+    display.Warning("警告：第" + std::to_string(unknown.lineNumber) + "行" + (nothingWritten ? "在" : "的") +
+                    UnknownCommandProblem(unknown) +
                     (strict ? "：运行到该行时出错（--strict）"
                             : "：该行什么也不做就通过（加 --strict 使这样的行出错）"));
   }
@@ -321,10 +321,10 @@ void TellAboutScript(const PreparedScript& script, RunDisplay& display) {
 // "第N行代码运行出错：" and the line, and the runner's reason where it has one.
 std::string FailureMessage(const Session& s) {
   // A console still busy with the connection has no script line to name.
-  if (s.outcome.lineNumber == 0) return "控制台未执行完（" + s.reason + "）";
+  if (s.outcome.lineNumber == 0) return "控制台未执行完（" + QuotedReason(s.reason) + "）";
   std::string message = "第" + std::to_string(s.outcome.lineNumber) + "行代码运行出错：" +
                         QuotedLine(s.outcome.lineText);
-  if (!s.reason.empty()) message += "（" + s.reason + "）";
+  if (!s.reason.empty()) message += "（" + QuotedReason(s.reason) + "）";
   return message;
 }
 
@@ -670,6 +670,10 @@ bool WaitForDevices(Progress& progress, const StopFlag& stop) {
 HeadlessResult EndAfterStop(DeviceThreads& started, const std::vector<std::shared_ptr<Session>>& sessions,
                             const RunOptions& options, std::chrono::steady_clock::time_point began,
                             RunDisplay& display) {
+  // Every console ends now, with the adb commands it runs: none of the lines queued there may
+  // run after the program (starting a server again, say), and the threads waiting on them come
+  // out. The adb server is not the consoles' and runs on.
+  for (const auto& s : sessions) s->adb->EndConsole();
   Progress& progress = *started.progress;
   std::unique_lock<std::mutex> lock(progress.mutex);
   const bool ended = progress.changed.wait_for(lock, kStopGrace, [&] { return progress.running == 0; });

@@ -22,31 +22,55 @@ std::optional<std::string> UnknownCommandName(std::string_view line) {
   return name;
 }
 
+std::string WrittenName(std::string_view line) {
+  // The pattern takes the first "(" that has a ")" after it with no line feed between.
+  size_t open = std::string_view::npos;
+  for (size_t at = line.find('('); at != std::string_view::npos; at = line.find('(', at + 1)) {
+    const size_t close = line.find(')', at);
+    if (close != std::string_view::npos && line.find('\n', at) > close) {
+      open = at;
+      break;
+    }
+  }
+  if (open == std::string_view::npos) return {};
+  // Forward by characters, so that no trail byte of a double-byte character counts as a blank
+  // or a parenthesis.
+  size_t start = 0;
+  for (size_t i = 0; i < open;) {
+    const size_t length = GbkCharLength(line, i);
+    const char c = line[i];
+    i += length;
+    if (length == 1 && (c == ' ' || c == '\t' || c == '(' || c == ')')) start = i;
+  }
+  return std::string(line.substr(start, open - start));
+}
+
 std::vector<UnknownCommand> FindUnknownCommands(std::string_view scriptText) {
   std::vector<UnknownCommand> found;
   const std::vector<std::string> lines = SplitText(scriptText, "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     if (std::optional<std::string> name = UnknownCommandName(lines[i])) {
-      found.push_back({static_cast<int>(i) + 1, std::move(*name)});
+      std::string written = name->empty() ? WrittenName(lines[i]) : std::string();
+      found.push_back({static_cast<int>(i) + 1, std::move(*name), std::move(written)});
     }
   }
   return found;
 }
 
-std::string QuotedLine(std::string_view gbk, size_t characters) {
-  std::string quoted;
-  size_t i = 0;
-  for (size_t n = 0; i < gbk.size() && n < characters; ++n) {
-    const size_t length = GbkCharLength(gbk, i);
-    if (gbk[i] == '\0') {
-      quoted += "\\0";
-    } else {
-      quoted.append(gbk.substr(i, length));
-    }
-    i += length;
-  }
-  if (i < gbk.size()) quoted += "…（共 " + std::to_string(gbk.size()) + " 字节）";
-  return quoted;
+std::string UnknownCommandProblem(const UnknownCommand& unknown) {
+  if (!unknown.name.empty()) return "“" + unknown.name + "”不是已知的命令";
+  // Only Chinese characters make a name: "foo(bar)" is a name to its writer, an empty one to
+  // the interpreter.
+  if (!unknown.written.empty()) return "“" + unknown.written + "”不是命令名（命令名都是中文）";
+  return "“(”前没有命令名";
 }
+
+std::string UnknownCommandProblem(std::string_view line) {
+  const std::optional<std::string> name = UnknownCommandName(line);
+  if (!name) return {};
+  return UnknownCommandProblem(UnknownCommand{0, *name, name->empty() ? WrittenName(line) : std::string()});
+}
+
+std::string QuotedLine(std::string_view gbk, size_t characters) { return QuotedText(gbk, characters); }
 
 }  // namespace lingqiao

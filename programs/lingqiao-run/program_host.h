@@ -29,6 +29,11 @@ bool IsReadableFile(const std::string& path);
 // not exist, is a folder, or (POSIX) may not be executed.
 std::string ProgramFileProblem(const std::string& path);
 
+// Why a file could not be written at `path` now (GBK), or empty text when it could: its folder
+// does not exist or is no folder, the path names a folder, or the file cannot be opened for
+// writing. A file that is not there yet is made to find out, and removed again.
+std::string WritableFileProblem(const std::string& path);
+
 // Both paths name one existing file, however they are spelt: through links, "..", another
 // letter case where the file system ignores it, or hard links.
 bool SameExistingFile(const std::string& a, const std::string& b);

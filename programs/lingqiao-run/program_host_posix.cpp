@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "exit_codes.h"
@@ -59,6 +61,28 @@ std::string ProgramFileProblem(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return "这是一个文件夹";
   if (!S_ISREG(st.st_mode)) return "不是普通文件";
   if (access(native.c_str(), X_OK) != 0) return "没有执行权限";
+  return {};
+}
+
+std::string WritableFileProblem(const std::string& path) {
+  const std::string native = GbkToNative(path);
+  const std::string parent = ParentFolderOf(path);
+  const std::string folder = parent.empty() ? "." : GbkToNative(parent);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return "文件夹 " + NativeToGbk(folder) + " 不存在";
+  if (!S_ISDIR(st.st_mode)) return NativeToGbk(folder) + " 不是文件夹";
+  if (stat(native.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "这是一个文件夹";
+    // Without waiting for a reader, should it be a pipe.
+    const int fd = open(native.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "文件无法写入（" + NativeToGbk(std::strerror(errno)) + "）";
+    close(fd);
+    return {};
+  }
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return "无法在文件夹 " + NativeToGbk(folder) + " 中写入文件（" + NativeToGbk(std::strerror(errno)) + "）";
+  close(fd);
+  unlink(native.c_str());
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "platform/path.h"
 #include "program_host.h"
 #include "text/command_line_win32.h"
 #include "text/wide_text_win32.h"
@@ -72,6 +73,28 @@ std::string ProgramFileProblem(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return "文件不存在";
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "这是一个文件夹";
+  return {};
+}
+
+std::string WritableFileProblem(const std::string& path) {
+  const std::wstring name = Wide(path);
+  // The folder; the current one when the path names none.
+  const std::string parent = ParentFolderOf(path);
+  const std::wstring folder = parent.empty() ? L"." : Wide(parent);
+  const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+  if (folderAttributes == INVALID_FILE_ATTRIBUTES) return "文件夹 " + Narrow(folder) + " 不存在";
+  if (!(folderAttributes & FILE_ATTRIBUTE_DIRECTORY)) return Narrow(folder) + " 不是文件夹";
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return "这是一个文件夹";
+  const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+  // A file made only to find out goes again when its handle closes.
+  const HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, existed ? OPEN_EXISTING : CREATE_NEW,
+                               existed ? FILE_ATTRIBUTE_NORMAL : FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    return existed ? std::string("文件无法写入") : "无法在文件夹 " + Narrow(folder) + " 中写入文件";
+  }
+  CloseHandle(h);
   return {};
 }
 

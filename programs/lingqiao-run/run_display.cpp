@@ -35,7 +35,7 @@ std::string RunDisplay::RunStateText(int device) const {
 // Erasing moves up over the block and clears to the end of the screen.
 void RunDisplay::EraseBlock() {
   if (!blockDrawn_) return;
-  sink_.Out("\x1b[" + std::to_string(states_.size()) + "F\x1b[J");
+  sink_.OutControl("\x1b[" + std::to_string(states_.size()) + "F\x1b[J");
   blockDrawn_ = false;
 }
 

@@ -118,6 +118,18 @@ std::string CheckRunFiles(const RunOptions& options) {
       }
     }
   }
+  // Found only after the whole run, a report that cannot be written would cost the run.
+  if (!options.junit.empty()) {
+    const std::string problem = WritableFileProblem(options.junit);
+    if (!problem.empty()) return "--junit 的报告文件 " + options.junit + " 无法写入：" + problem;
+  }
+  if (!options.screenshot.empty()) {
+    for (const std::string& address : addresses) {
+      const std::string path = ScreenshotPathFor(options.screenshot, address, addresses.size() > 1);
+      const std::string problem = WritableFileProblem(path);
+      if (!problem.empty()) return "--screenshot 的截图文件 " + path + " 无法写入：" + problem;
+    }
+  }
   return {};
 }
 
@@ -219,7 +231,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
     error = "未知选项：" + arg;
     return false;
   }
-  if (options.help || options.version || (options.listEmulators && positional.empty())) return true;
+  if (options.help || options.version || options.listEmulators) {
+    // These run no script: a word left over is a mistake (a script meant for a run, say), not
+    // to be passed over in silence.
+    if (positional.empty()) return true;
+    const char* option = options.help ? "--help" : options.version ? "--version" : "--list-emulators";
+    error = "多余的参数：" + positional[0] + "（" + option + " 不运行脚本）";
+    return false;
+  }
   if (positional.size() != 1) {
     error = positional.empty() ? "缺少脚本文件" : "只能给出一个脚本文件";
     return false;
@@ -278,7 +297,8 @@ std::string UsageText() {
          "                     “等待屏幕图片”“点击屏幕颜色”“等待屏幕颜色”不看屏幕，\n"
          "                     只写一行以“试运行：”开头的说明（要找的文本、颜色串，或图片文件和\n"
          "                     它的位置），然后继续。只有脚本本身的错误使这样的行出错：参数不对\n"
-         "                     （包括颜色串和区域写错），图片文件不在或不是 PNG。\n"
+         "                     （包括颜色串和区域写错），图片文件不在或不是 PNG。“安装应用”也没有\n"
+         "                     adb 的回答可读：只写一行说明要安装的文件；APK 文件不在时该行出错。\n"
          "  --strict           命令名不是已知命令之一的行（如把“屏幕点击”误写成“屏幕点机”）算作\n"
          "                     出错；不加此选项时这样的行与主窗口一样什么也不做就通过，只在标准\n"
          "                     错误上给出带行号的警告。\n"
@@ -293,7 +313,8 @@ std::string UsageText() {
          "  --version          显示版本号。\n"
          "\n"
          "取值以 -- 开头的选项须写成“--选项=取值”，否则当作缺少取值。--adb 给出的程序不存在\n"
-         "或无法执行、报告或截图文件就是脚本文件本身时，什么也不启动，退出码为 2。\n"
+         "或无法执行、报告或截图文件就是脚本文件本身或无法写入（如文件夹不存在）时，什么也不\n"
+         "启动，退出码为 2。\n"
          "\n"
          "脚本文件：按 GBK 读取。若文件是含非 ASCII 字符的合法 UTF-8（有无字节顺序标记均可），\n"
          "先转换为 GBK，并在标准错误上说明：按 GBK 读取时命令名都对不上，每一行都会无声通过。\n"

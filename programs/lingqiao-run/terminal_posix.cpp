@@ -33,8 +33,8 @@ Terminal::Terminal() {
 
 Terminal::~Terminal() = default;
 
-void Terminal::Out(std::string_view gbk) { WriteAll(STDOUT_FILENO, GbkToNative(gbk)); }
-void Terminal::Err(std::string_view gbk) { WriteAll(STDERR_FILENO, GbkToNative(gbk)); }
+void Terminal::WriteOut(std::string_view gbk) { WriteAll(STDOUT_FILENO, GbkToNative(gbk)); }
+void Terminal::WriteErr(std::string_view gbk) { WriteAll(STDERR_FILENO, GbkToNative(gbk)); }
 
 int Terminal::Columns() const {
   winsize size{};

@@ -69,8 +69,8 @@ void Terminal::Write(HANDLE handle, bool console, std::string_view gbk) {
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-void Terminal::Out(std::string_view gbk) { Write(out_, outConsole_, gbk); }
-void Terminal::Err(std::string_view gbk) { Write(err_, errConsole_, gbk); }
+void Terminal::WriteOut(std::string_view gbk) { Write(out_, outConsole_, gbk); }
+void Terminal::WriteErr(std::string_view gbk) { Write(err_, errConsole_, gbk); }
 
 int Terminal::Columns() const {
   CONSOLE_SCREEN_BUFFER_INFO info{};

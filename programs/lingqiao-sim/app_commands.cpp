@@ -277,7 +277,13 @@ void DeviceShell::PmInstall(const Words& args, Io& io) {
     io.out += "Failure [INSTALL_FAILED_INVALID_URI]\n";
     return;
   }
-  // The package is named after the file: the simulator does not read the APK.
+  // An APK is a zip archive; anything else the package manager cannot parse. Beyond that the
+  // simulator does not read the file: the package is named after it.
+  if (file->bytes.rfind("PK", 0) != 0) {
+    io.out += "Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed parse during installPackageLI: " + path +
+              " (at Binary XML file line #-1): Failed to read manifest]\n";
+    return;
+  }
   std::string package = path.substr(path.rfind('/') + 1);
   if (package.size() > 4 && package.compare(package.size() - 4, 4, ".apk") == 0) package.resize(package.size() - 4);
   if (device_.packages.IsInstalled(package) && !replace) {

@@ -101,6 +101,8 @@ bool AdbClient::EnsureConsole() {
   return console_->IsRunning();
 }
 
+void AdbClient::EndConsole() { console_->EndForGood(); }
+
 int AdbClient::ConsoleRestarts() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return consoleRestarts_;

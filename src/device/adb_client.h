@@ -67,7 +67,11 @@ class AdbClient {
   void KeyEvent(int keyCode);
   void InputText(std::string_view text);
   void InputTextByAdbKeyboard(std::string_view text);
-  bool InstallApk(std::string_view path, std::string& errorText);
+  // Waits for adb's whole answer (the push and the package manager take seconds), while the
+  // interpreter runs and `stop` (when given) is not raised, ten minutes at most. True when adb
+  // said "Success"; otherwise `errorText` holds what adb said (ReadInstallAnswer), empty when
+  // its answer did not come.
+  bool InstallApk(std::string_view path, std::string& errorText, const std::atomic<bool>* stop = nullptr);
   bool ClearAppData(std::string_view package);
   bool UninstallApp(std::string_view package);
   bool StartActivity(std::string_view package, std::string_view activity);
@@ -76,6 +80,11 @@ class AdbClient {
   std::string CaptureScreen(std::optional<int> timeoutMs = std::nullopt);
   std::string DumpUi(std::optional<int> timeoutMs = std::nullopt);
   bool TapText(std::string_view text);
+
+  // Ends the interpreter at once, with every program it is running (a hung adb), and starts it
+  // no more: the operations still under way come out of it failing. Takes no lock, so that a
+  // program ending under a worker still inside an operation can call it.
+  void EndConsole();
 
   // How often this client has started its interpreter again after it had ended.
   int ConsoleRestarts() const;
@@ -122,6 +131,7 @@ class AdbClient {
   Settings settings_;
   std::string consoleAdbPath_;  // the adb whose folder the interpreter was moved into
   int consoleRestarts_ = 0;
+  int installs_ = 0;  // numbers the marker after each install
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
   std::function<void(bool)> connectionHandler_;

@@ -2,8 +2,10 @@
 // Arguments are quoted so that each reaches adb, and the device's shell, as the one word
 // intended; plain words stay as they are.
 #include "device/adb_client.h"
-#include "platform/console_text.h"
+#include "device/adb_output.h"
 #include "device/quoting.h"
+#include "platform/console_text.h"
+#include "text/encoding.h"
 
 namespace lingqiao {
 namespace {
@@ -11,6 +13,11 @@ namespace {
 bool Contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
+
+// A large APK on a slow machine takes minutes; a device that never answers must not hold the
+// run for ever.
+constexpr uint64_t kInstallLimitMs = 10 * 60 * 1000;
+constexpr int kAnswerPollMs = 50;
 
 }  // namespace
 
@@ -51,13 +58,29 @@ void AdbClient::InputTextByAdbKeyboard(std::string_view text) {
                 QuoteForInterpreter("'" + EscapeInsideSingleQuotes(text) + "'"));
 }
 
-bool AdbClient::InstallApk(std::string_view path, std::string& errorText) {
+bool AdbClient::InstallApk(std::string_view path, std::string& errorText, const std::atomic<bool>* stop) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // The path is the PC's: adb pushes the file and quotes the device's copy itself.
-  const std::string out =
-      RunAdbCommand(DeviceHead(settings_.adbName) + " install -r " + QuoteForInterpreter(path));
-  if (Contains(out, "Success")) return true;
-  errorText = out;
+  // The path is the PC's: adb pushes the file and quotes the device's copy itself. adb answers
+  // once the push and the package manager are done, long after the pause; the marker echoed
+  // after the command tells when its answer is whole.
+  const std::string marker = "lingqiao-install-" + std::to_string(++installs_);
+  std::string output = RunAdbCommand(DeviceHead(settings_.adbName) + " install -r " + QuoteForInterpreter(path) +
+                                     " & echo " + marker);
+  std::optional<std::string> answer = OutputBeforeMarker(output, marker);
+  for (const uint64_t start = clock_->TickCount();
+       !answer && console_->IsRunning() && !(stop != nullptr && stop->load()) &&
+       clock_->TickCount() - start < kInstallLimitMs;
+       answer = OutputBeforeMarker(output, marker)) {
+    clock_->Sleep(kAnswerPollMs);
+    output += console_->Read();
+  }
+  if (!answer) {
+    errorText.clear();
+    return false;
+  }
+  const InstallAnswer read = ReadInstallAnswer(NativeToGbk(*answer));
+  if (read.installed) return true;
+  errorText = read.text;
   return false;
 }
 

@@ -80,4 +80,61 @@ std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
   return devices;
 }
 
+namespace {
+
+// The lines of a text, without their line ends (LF or CR LF) and the blanks around them.
+std::vector<std::string_view> TrimmedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::optional<std::string> OutputBeforeMarker(std::string_view consoleOutput, std::string_view marker) {
+  // The marker's own line: echo prints it alone, where the echo of the command line has
+  // "echo " before it.
+  size_t at = 0;
+  for (;; ++at) {
+    at = consoleOutput.find(marker, at);
+    if (at == std::string_view::npos) return std::nullopt;
+    const size_t after = at + marker.size();
+    const bool lineStart = at == 0 || consoleOutput[at - 1] == '\n';
+    const bool lineEnd = after < consoleOutput.size() && (consoleOutput[after] == '\r' || consoleOutput[after] == '\n');
+    if (lineStart && lineEnd) break;
+  }
+  std::string_view output = consoleOutput.substr(0, at);
+  const std::string echo = "echo " + std::string(marker);
+  const size_t echoed = output.find(echo);
+  if (echoed != std::string_view::npos) {
+    const size_t lineEnd = output.find('\n', echoed);
+    output.remove_prefix(lineEnd == std::string_view::npos ? output.size() : lineEnd + 1);
+  }
+  return std::string(output);
+}
+
+InstallAnswer ReadInstallAnswer(std::string_view answer) {
+  InstallAnswer read;
+  std::string text;
+  for (const std::string_view line : TrimmedLines(answer)) {
+    if (line == "Success") {
+      read.installed = true;
+      continue;
+    }
+    // adb's progress on its way to the answer: the push and its report of bytes.
+    if (line.empty() || line == "Performing Push Install" || line.find(" file pushed") != std::string_view::npos) continue;
+    if (!text.empty()) text += " | ";
+    text += line;
+  }
+  read.text = std::move(text);
+  return read;
+}
+
 }  // namespace lingqiao

@@ -1,6 +1,7 @@
 // Pure readers of what adb and the device tools print, and of the files they pull.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,5 +41,21 @@ struct AdbDeviceEntry {
 // (the same lines without the heading). Lines that are not "SERIAL<white space>STATE" (the
 // heading, the server's "* daemon ..." notes, blank lines) are left out.
 std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output);
+
+// What the interpreter printed for a command line that ends in "& echo " + marker, once the
+// marker has come on a line of its own: the command's output before it, without the
+// interpreter's echo of the line (the line that holds "echo " + marker; Wine's interpreter
+// echoes none) and whatever came before that echo. Nothing while the marker has not come.
+std::optional<std::string> OutputBeforeMarker(std::string_view consoleOutput, std::string_view marker);
+
+// adb's answer to "install": installed only when one of its lines is "Success" (the package
+// manager's word, which adb passes on after "Performing Push Install" and the push's report).
+// `text` is the rest of what adb said, for the user: its lines without the blank ones and the
+// push's progress, joined by " | ".
+struct InstallAnswer {
+  bool installed = false;
+  std::string text;
+};
+InstallAnswer ReadInstallAnswer(std::string_view answer);
 
 }  // namespace lingqiao

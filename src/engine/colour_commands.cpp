@@ -28,6 +28,10 @@ bool ReadColourLine(CommandCall& call, size_t numbers, size_t optional, ColourLi
   std::vector<std::string> pieces;
   SplitColourLine(call.argumentText, line.colours, pieces);
   const size_t count = pieces.size();
+  // A comma with nothing after it, short of a full set (all the numbers, with or without the
+  // area), leaves a piece empty: refused, as in the commands whose pieces the table cuts.
+  const bool emptyLast = !call.argumentText.empty() && call.argumentText.back() == ',';
+  if (emptyLast && count != numbers && count != numbers + 4) return false;
   if (count + optional >= numbers && count <= numbers) {
     line.numbers = pieces;
   } else if (count + optional >= numbers + 4 && count <= numbers + 4) {

@@ -6,6 +6,8 @@
 #include "device/adb_client.h"
 #include "engine/colour_commands.h"
 #include "engine/screen_commands.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "text/regex_object.h"
 #include "text/text_helpers.h"
 
@@ -23,6 +25,8 @@ constexpr int kDelaySliceMs = 50;
 
 constexpr ArgumentRule kWhole{};
 constexpr ArgumentRule Pieces(int min, int max) { return {min, max}; }
+// From `min` to `max` pieces, and four more for an area.
+constexpr ArgumentRule PiecesAndArea(int min, int max) { return {min, max + 4, max}; }
 
 bool TapOp(CommandCall& c) {
   c.adb.Tap(c.args[0], c.args[1]);
@@ -42,12 +46,27 @@ bool StartAppOp(CommandCall& c) {
 }
 bool InstallOp(CommandCall& c) {
   // A relative name is looked for where picture files are, beside the script first, so that a
-  // script and its APK can travel together; one found nowhere goes to adb as written.
+  // script and its APK can travel together; then where adb itself would read it. The file is
+  // looked at before anything is sent: adb would only complain in English, after a push begun.
+  const std::string& name = c.argumentText;
   std::string looked;
-  const std::string found = FindScriptFile(c.argumentText, c.context, looked);
-  std::string output;
-  c.adb.InstallApk(found.empty() ? c.argumentText : found, output);
-  return true;
+  std::string path = FindScriptFile(name, c.context, looked);
+  // FindScriptFile looked only at an absolute path itself.
+  const bool absolute = looked == name;
+  // adb reads a relative path from the interpreter's folder, which is adb's own.
+  if (path.empty() && !absolute && FileExists(JoinPath(ParentFolderOf(c.adb.GetAdbPath()), name))) path = name;
+  if (path.empty()) {
+    c.failure.kind = LineFailure::Kind::kOther;
+    c.failure.text = "安装包文件不存在：" + name + (absolute || looked.empty() ? "" : "（找过：" + looked + "）");
+    return false;
+  }
+  // adb's answer is what tells; a dry run has none to read.
+  if (c.context.describeOnly) return DescribeInstead(c, "试运行：将安装 " + path + "，adb 回答 Success 才算装上");
+  std::string answer;
+  if (c.adb.InstallApk(path, answer, c.context.stop)) return true;
+  c.failure.kind = LineFailure::Kind::kOther;
+  c.failure.text = answer.empty() ? std::string("没有等到 adb 回答安装的结果") : "安装失败，adb 回答：" + answer;
+  return false;
 }
 bool TypeTextOp(CommandCall& c) {
   c.adb.InputText(c.argumentText);
@@ -126,12 +145,12 @@ const std::vector<ScriptCommand>& ScriptCommands() {
      "截取屏幕，找到PNG图片所在的位置并点击它的中心；相似度为1到100，默认90，最相似处低于它则该行出错，"
      "样子相似但颜色不同的也算没有找到。加了区域（模拟器像素，左上角和右下角的像素都在区域里）就只在这块区域里找，"
      "更快，也能分开屏幕上一样的几处。图片文件先在脚本所在文件夹中找，再在程序的Wexil文件夹中找",
-     Pieces(1, 6), 14, TapScreenImageOp},
+     PiecesAndArea(1, 2), 14, TapScreenImageOp},
     {"等待屏幕图片",
      "调用格式：等待屏幕图片(图片文件,最长毫秒) 或 等待屏幕图片(图片文件,最长毫秒,左,上,右,下)\r\n"
      "反复截取屏幕，出现指定的PNG图片（相似度90，颜色也要相同）后执行下面代码；超过最长毫秒数仍未出现则该行出错。"
      "加了区域就只在这块区域里找。图片文件的找法与点击屏幕图片相同",
-     Pieces(2, 6), 15, WaitForScreenImageOp},
+     PiecesAndArea(2, 2), 15, WaitForScreenImageOp},
     {"点击屏幕颜色",
      "调用格式：点击屏幕颜色(颜色串) 或 点击屏幕颜色(颜色串,相似度)，都可以在最后再加区域“,左,上,右,下”\r\n"
      "截取屏幕，找到颜色串说的一组点并点击其中第一个点。颜色串先写第一个点的颜色，其余每个点再写"

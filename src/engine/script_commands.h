@@ -41,9 +41,9 @@ struct ScriptContext {
   // The program's folder, whose "Wexil" folder is the second place; empty: the running
   // program's own folder.
   std::string programFolder;
-  // Set for a dry run, which has no screen to look at: the commands that read the screen check
-  // their arguments and picture files, then say through it what they would look for and do
-  // (GBK, one line), and succeed without asking the device anything.
+  // Set for a dry run, which has no screen to look at and no answer to read: the commands that
+  // read the screen, and 安装应用, check their arguments and files, then say through it what they
+  // would look for and do (GBK, one line), and succeed without asking the device anything.
   std::function<void(const std::string& what)> describeOnly;
 };
 
@@ -66,6 +66,9 @@ struct ArgumentRule {
   static constexpr int kWholeText = 0;
   int minPieces = kWholeText;
   int maxPieces = kWholeText;
+  // A command whose last four pieces may be an area (左,上,右,下): the pieces of its fullest
+  // form without one, a full set as much as `maxPieces` is; 0 for the others.
+  int piecesBeforeArea = 0;
 };
 
 struct ScriptCommand {

@@ -31,20 +31,31 @@ std::string ReasonCallFormat(std::string_view callFormat) {
   return std::string(kLabel) + std::string(form);
 }
 
-}  // namespace
+// Enough for every reason the program words itself, paths and all; a reason that quotes a
+// script line's text or adb's answer may run to any length.
+constexpr size_t kReasonCharacters = 300;
 
-std::string LineFailureReason(const LineFailure& failure) {
+std::string ReasonBody(const LineFailure& failure) {
   using Kind = LineFailure::Kind;
   switch (failure.kind) {
     case Kind::kNone: return {};
-    case Kind::kEmptyLine: return "原因：这一行是空行（脚本中间不能有空行）";
-    case Kind::kNotACommand: return "原因：这一行不是“命令名(参数)”的格式";
-    case Kind::kArguments: return "原因：参数的格式不对，" + ReasonCallFormat(failure.callFormat);
-    case Kind::kTextNotOnScreen: return "原因：屏幕上没有找到文本：" + failure.text;
-    case Kind::kNoDevice: return "原因：没有连接模拟器，请先连接（重新连接）";
-    case Kind::kOther: return "原因：" + failure.text;
+    case Kind::kEmptyLine: return "这一行是空行（脚本中间不能有空行）";
+    case Kind::kNotACommand: return "这一行不是“命令名(参数)”的格式";
+    case Kind::kArguments: return "参数的格式不对，" + ReasonCallFormat(failure.callFormat);
+    case Kind::kTextNotOnScreen: return "屏幕上没有找到文本：" + failure.text;
+    case Kind::kNoDevice: return "没有连接模拟器，请先连接（重新连接）";
+    case Kind::kOther: return failure.text;
   }
   return {};
+}
+
+}  // namespace
+
+std::string QuotedReason(std::string_view reason) { return QuotedText(reason, kReasonCharacters); }
+
+std::string LineFailureReason(const LineFailure& failure) {
+  const std::string body = ReasonBody(failure);
+  return body.empty() ? std::string() : "原因：" + QuotedReason(body);
 }
 
 bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callFormat,
@@ -71,8 +82,16 @@ bool ExecuteScriptLine(AdbClient& adb, std::string_view line, std::string& callF
       args = SplitText(parsed.arguments, ",");
     }
     const int count = static_cast<int>(args.size());
+    // A comma with nothing after it names a piece left empty. SplitText drops that piece,
+    // which is harmless after a full set (屏幕点击(100,200,) taps as it always has); short of
+    // one it would pass the line as if the piece had been left out on purpose, where
+    // 屏幕点击(100,) is refused for the same empty piece.
+    // A line with an area has a second full set: the fullest form without one.
+    const bool emptyLastPiece = rule.maxPieces != ArgumentRule::kWholeText &&
+                                parsed.arguments.back() == ',' && count < rule.maxPieces &&
+                                count != rule.piecesBeforeArea;
     if (rule.maxPieces == ArgumentRule::kWholeText ||
-        (count >= rule.minPieces && count <= rule.maxPieces)) {
+        (count >= rule.minPieces && count <= rule.maxPieces && !emptyLastPiece)) {
       CommandCall call{adb, parsed.arguments, args, context, why};
       ok = command->operation(call);
     }

@@ -15,8 +15,13 @@ class AdbClient;
 
 // The line that says why: "原因：" and the reason; for kArguments with the first line of the
 // call format, written alike for every command ("调用格式：延时(时间)"), for kTextNotOnScreen
-// with the text. Empty for kNone.
+// with the text. Empty for kNone. The reason is quoted as QuotedReason does.
 std::string LineFailureReason(const LineFailure& failure);
+
+// A reason as every message shows it: control characters written out and a long one cut
+// (QuotedText), so that a reason quoting a long script line or adb's answer reads the same,
+// and as short, wherever it appears.
+std::string QuotedReason(std::string_view reason);
 
 // Execute mode (`describe` false): true when the line was performed or names no known command,
 // false when it fails (no match, empty arguments, wrong number of pieces, or the command's own

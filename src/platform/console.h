@@ -21,6 +21,10 @@ class Console {
   // the old one first if it still runs. False when no new one could be started (and where
   // there is nothing to start again).
   virtual bool Restart() { return false; }
+  // Ends the interpreter at once, with everything it started and is still running, and never
+  // starts it again. Callable from any thread, also while another one is inside Read or Write:
+  // for a program that ends while its workers still use the console.
+  virtual void EndForGood() {}
 };
 
 }  // namespace lingqiao

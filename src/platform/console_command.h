@@ -1,8 +1,15 @@
 // The system's hidden, long-lived command interpreter ("cmd" on Windows, lingqiao-console
 // elsewhere) with its input and output on pipes of ours, and the one-shot variant.
+//
+// What the interpreter starts ends with it: it runs in a process group of its own (a job
+// object on Windows), and when it is ended, or ends, so does every process still in there (a
+// hung adb, say). A daemon that left on purpose is not in there any more and lives on: adb's
+// server starts a session of its own on POSIX; on Windows a process whose starter has ended,
+// or was a program of its own name, counts as such.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -28,13 +35,21 @@ class ConsoleCommand : public Console {
   std::string Read(int pauseMs = 0) override;
   bool IsRunning() override;
   bool Restart() override;
+  void EndForGood() override;
 
  private:
+  // Start, Stop and EndProcesses with lifeMutex_ held.
   void Start();
   void Stop();
+  // Ends the interpreter and whatever it started that is still there.
+  void EndProcesses();
 
   std::shared_ptr<Clock> clock_;
+  // Guards starting and ending the processes against EndForGood from another thread.
+  std::mutex lifeMutex_;
+  bool endedForGood_ = false;
 #ifdef _WIN32
+  HANDLE job_ = nullptr;  // holds the interpreter and what it starts; none where jobs are refused
   PROCESS_INFORMATION process_{};
   HANDLE inputRead_ = nullptr;
   HANDLE outputRead_ = nullptr;

@@ -27,8 +27,9 @@ std::string ConsoleProgram() { return GbkToNative(ProgramFolder()) + "/lingqiao-
 
 // Starts the console host with `args`; its standard output and error go to one new pipe,
 // whose read end comes back in `outputRead`. With `inputWrite` the child's standard input
-// is a pipe of ours too, else /dev/null.
-pid_t Spawn(const std::vector<std::string>& args, int* inputWrite, int* outputRead) {
+// is a pipe of ours too, else /dev/null. With `ownGroup` it leads a new process group, which
+// the programs it starts join.
+pid_t Spawn(const std::vector<std::string>& args, int* inputWrite, int* outputRead, bool ownGroup = false) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return -1;
   int in[2] = {-1, -1};
@@ -49,8 +50,15 @@ pid_t Spawn(const std::vector<std::string>& args, int* inputWrite, int* outputRe
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (ownGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (inputWrite) close(in[0]);
@@ -89,33 +97,61 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) { Start(); }
 
-ConsoleCommand::~ConsoleCommand() { Stop(); }
+ConsoleCommand::~ConsoleCommand() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  Stop();
+}
 
 void ConsoleCommand::Start() {
   exited_ = false;
-  pid_ = Spawn({ConsoleProgram()}, &inputWrite_, &outputRead_);
+  // A group of its own: what the interpreter starts can be ended with it. adb's server leaves
+  // it (a session of its own) and lives on.
+  pid_ = Spawn({ConsoleProgram()}, &inputWrite_, &outputRead_, true);
+}
+
+void ConsoleCommand::EndProcesses() {
+  if (pid_ <= 0 || exited_) return;
+  // The group is named by the interpreter's id, which no other process can take before the
+  // interpreter has been reaped here.
+  kill(-pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  exited_ = true;
 }
 
 void ConsoleCommand::Stop() {
-  if (IsRunning()) kill(pid_, SIGKILL);
+  EndProcesses();
   if (inputWrite_ >= 0) close(inputWrite_);
   if (outputRead_ >= 0) close(outputRead_);
-  if (pid_ > 0 && !exited_) waitpid(pid_, nullptr, 0);
   inputWrite_ = outputRead_ = pid_ = -1;
   exited_ = true;
 }
 
 bool ConsoleCommand::Restart() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  if (endedForGood_) return false;
   Stop();
   Start();
-  return IsRunning();
+  return pid_ > 0;
+}
+
+void ConsoleCommand::EndForGood() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  endedForGood_ = true;
+  EndProcesses();
 }
 
 bool ConsoleCommand::IsRunning() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
   if (pid_ <= 0 || exited_) return false;
-  int status = 0;
-  const pid_t r = waitpid(pid_, &status, WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) exited_ = true;
+  // Looked at without reaping it, so that its group can still be named.
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno == ECHILD) exited_ = true;
+  } else if (info.si_pid == pid_) {
+    // It has ended ("exit" run through it, or killed): what it started and left running goes
+    // with it.
+    EndProcesses();
+  }
   return !exited_;
 }
 

@@ -1,5 +1,10 @@
 // The hidden "cmd" with its standard input and output on pipes of ours.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/console_command.h"
 #include "platform/console_text.h"
@@ -47,6 +52,70 @@ STARTUPINFOA HiddenStartup(HANDLE input, HANDLE output) {
   return si;
 }
 
+struct ProcessEntry {
+  DWORD id;
+  DWORD parent;
+  std::wstring name;
+};
+
+std::vector<ProcessEntry> RunningProcesses() {
+  std::vector<ProcessEntry> processes;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+  }
+  CloseHandle(snapshot);
+  return processes;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+// When the process was made (100-ns steps); 0 when that cannot be asked.
+ULONGLONG CreationTime(DWORD id) {
+  const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (!h) return 0;
+  FILETIME created{}, exited{}, kernel{}, user{};
+  const BOOL ok = GetProcessTimes(h, &created, &exited, &kernel, &user);
+  CloseHandle(h);
+  return ok ? (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime : 0;
+}
+
+// Every process of the job that is still tied to what the interpreter runs. A daemon that its
+// starter left to run on is spared: one whose starter has ended, or is a program of its own
+// name (adb's server, started by "adb start-server" or by any adb command).
+void EndJobProcesses(HANDLE job) {
+  // Room for far more processes than an interpreter runs at once.
+  constexpr DWORD kMost = 1024;
+  std::vector<unsigned char> buffer(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + kMost * sizeof(ULONG_PTR));
+  auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, static_cast<DWORD>(buffer.size()), nullptr))
+    return;
+  const std::vector<ProcessEntry> running = RunningProcesses();
+  const auto find = [&](DWORD id) -> const ProcessEntry* {
+    for (const ProcessEntry& p : running) {
+      if (p.id == id) return &p;
+    }
+    return nullptr;
+  };
+  for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+    const DWORD id = static_cast<DWORD>(list->ProcessIdList[i]);
+    const ProcessEntry* process = find(id);
+    if (process == nullptr) continue;  // ended meanwhile
+    const ProcessEntry* starter = find(process->parent);
+    // A starter made after the process only took over the id of the one that has ended.
+    const ULONGLONG made = CreationTime(id);
+    const bool starterEnded = starter == nullptr || (made != 0 && CreationTime(starter->id) > made);
+    if (starterEnded || SameName(starter->name, process->name)) continue;
+    if (const HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
+      TerminateProcess(h, 1);
+      CloseHandle(h);
+    }
+  }
+}
+
 // Serves the calling thread's window messages, so a GUI thread stays responsive.
 void PumpMessages() {
   MSG msg;
@@ -60,7 +129,10 @@ void PumpMessages() {
 
 ConsoleCommand::ConsoleCommand(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) { Start(); }
 
-ConsoleCommand::~ConsoleCommand() { Stop(); }
+ConsoleCommand::~ConsoleCommand() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  Stop();
+}
 
 void ConsoleCommand::Start() {
   SECURITY_ATTRIBUTES sa = InheritableAttributes();
@@ -73,18 +145,37 @@ void ConsoleCommand::Start() {
   SetHandleInformation(outputRead_, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOA si = HiddenStartup(inputRead_, outputWrite_);
   char commandLine[] = "cmd";
-  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+  // Suspended until it is in its job, so that nothing it starts can be outside.
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si,
                       &process_)) {
     process_ = PROCESS_INFORMATION{};
   }
   if (!process_.hProcess) {
     CloseIfOpen(inputRead_);
     CloseIfOpen(inputWrite_);
+    return;
   }
+  // A job nobody closes early: it ends nothing by itself, EndProcesses does. Where the program
+  // runs in a job that allows no other (before Windows 8), the interpreter goes without.
+  job_ = CreateJobObjectW(nullptr, nullptr);
+  if (job_) {
+    // A program that asks to leave the job (a daemon started so) may: it is not ours to end.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    if (!AssignProcessToJobObject(job_, process_.hProcess)) CloseIfOpen(job_);
+  }
+  ResumeThread(process_.hThread);
+}
+
+void ConsoleCommand::EndProcesses() {
+  if (job_) EndJobProcesses(job_);
+  if (process_.hProcess) TerminateProcess(process_.hProcess, 0);
 }
 
 void ConsoleCommand::Stop() {
-  if (IsRunning()) TerminateProcess(process_.hProcess, 0);
+  EndProcesses();
+  CloseIfOpen(job_);
   CloseIfOpen(inputRead_);
   CloseIfOpen(inputWrite_);
   CloseIfOpen(outputRead_);
@@ -95,12 +186,23 @@ void ConsoleCommand::Stop() {
 }
 
 bool ConsoleCommand::Restart() {
-  Stop();
-  Start();
+  {
+    std::lock_guard<std::mutex> lock(lifeMutex_);
+    if (endedForGood_) return false;
+    Stop();
+    Start();
+  }
   return IsRunning();
 }
 
+void ConsoleCommand::EndForGood() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  endedForGood_ = true;
+  EndProcesses();
+}
+
 bool ConsoleCommand::IsRunning() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
   if (!process_.hProcess) return false;
   DWORD code = 0;
   return GetExitCodeProcess(process_.hProcess, &code) && code == kStillActive;

@@ -37,6 +37,18 @@ bool RecordingConsole::Restart() {
   return true;
 }
 
+void RecordingConsole::EndForGood() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  running_ = false;
+  restartable_ = false;
+  endedForGood_ = true;
+}
+
+bool RecordingConsole::EndedForGood() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return endedForGood_;
+}
+
 void RecordingConsole::SetRestartable(bool restartable) {
   std::lock_guard<std::mutex> lock(mutex_);
   restartable_ = restartable;

@@ -24,6 +24,9 @@ class RecordingConsole : public Console {
   bool IsRunning() override;
   // Only a console made restartable comes back (as a fresh interpreter that has run nothing).
   bool Restart() override;
+  // Stops running, as the real one ends, and is not restarted any more.
+  void EndForGood() override;
+  bool EndedForGood() const;
 
   void SetAnswerer(Answerer answer);
   // Called with each line as it is written (the dry run prints them).
@@ -45,6 +48,7 @@ class RecordingConsole : public Console {
   std::string pending_;
   bool running_ = true;
   bool restartable_ = false;
+  bool endedForGood_ = false;
   int restarts_ = 0;
 };
 

@@ -191,4 +191,47 @@ std::string Base64Decode(std::string_view text) {
   return bytes;
 }
 
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void AppendShown(std::string& out, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  if (c == 0) {
+    out += "\\0";
+    return;
+  }
+  out += "\\x";
+  out += kHex[c >> 4];
+  out += kHex[c & 0x0F];
+}
+
+}  // namespace
+
+std::string ShowControlCharacters(std::string_view gbk, bool keepLinesAndTabs) {
+  std::string out;
+  out.reserve(gbk.size());
+  for (const char ch : gbk) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (IsControl(c) && !(keepLinesAndTabs && (c == '\n' || c == '\t'))) {
+      AppendShown(out, c);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string QuotedText(std::string_view gbk, size_t characters) {
+  std::string quoted;
+  size_t i = 0;
+  for (size_t n = 0; i < gbk.size() && n < characters; ++n) {
+    const size_t length = GbkCharLength(gbk, i);
+    quoted += ShowControlCharacters(gbk.substr(i, length));
+    i += length;
+  }
+  if (i < gbk.size()) quoted += "…（共 " + std::to_string(gbk.size()) + " 字节）";
+  return quoted;
+}
+
 }  // namespace lingqiao

@@ -36,4 +36,15 @@ std::string TextBetween(std::string_view text, std::string_view openMarker, std:
 // the result is then empty, as for the empty text.
 std::string Base64Decode(std::string_view text);
 
+// The text with its control characters (the bytes 0x00 to 0x1F and 0x7F, which no double-byte
+// character holds) written out: a NUL as "\0", the others as "\x1b" and the like. Text from a
+// script or a device so shows what it holds instead of moving a terminal's cursor, retitling
+// its window or ringing its bell. With `keepLinesAndTabs` line feeds and tabs stay as they are.
+std::string ShowControlCharacters(std::string_view gbk, bool keepLinesAndTabs = false);
+
+// The text as a message quotes it: control characters written out as ShowControlCharacters
+// does, and a text longer than `characters` characters (a double-byte one counts one and is
+// never split) cut there, with "…（共 N 字节）" naming its whole length in bytes.
+std::string QuotedText(std::string_view gbk, size_t characters);
+
 }  // namespace lingqiao

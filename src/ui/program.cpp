@@ -23,6 +23,9 @@ void Program::ShutdownCleanup() {
   if (cleanedUp_) return;
   cleanedUp_ = true;
   if (controller_ != nullptr) controller_->ShutdownCleanup();
+  // The interpreter ends with the window, and every adb command it still runs (a hung one
+  // too), even where a worker still holds the client; the adb server is not its to end.
+  if (adb_) adb_->EndConsole();
   adb_.reset();
   if (steps_.releaseSkin) steps_.releaseSkin();
 }

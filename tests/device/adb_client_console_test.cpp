@@ -116,6 +116,51 @@ TEST(ConsoleCommandReal, ExitEndsTheInterpreterForGood) {
   EXPECT_TRUE(answered("third"));
 }
 
+// What the interpreter runs ends with it: an adb still at work when the console is ended (a
+// hung one) never acts afterwards. A program that left it on purpose, as adb's server does
+// (a session of its own; on Windows a starter that has ended), lives on. The fake adb "pulls"
+// a file three seconds after it starts: the file tells whether it was still running then.
+TEST(ConsoleCommandReal, WhatItRunsEndsWithItWhereADaemonLivesOn) {
+  FakeAdbFixture fake;
+  const auto source = fake.Folder() / "source";
+  WriteWholeFile(Gbk(source), "late");
+  fake.WriteRules({{.args = {"pull", "late", "**"}, .delayMs = 3000, .pullFrom = PathToUtf8(source)}});
+  const auto fromHung = fake.Folder() / "from-hung";
+  const auto fromDaemon = fake.Folder() / "from-daemon";
+#ifdef _WIN32
+  const std::string detached = "cmd /c start \"\" /b ";
+#else
+  const std::string detached = "setsid -f ";
+#endif
+  for (const bool endedForGood : {false, true}) {
+    SCOPED_TRACE(endedForGood ? "ended for good" : "destroyed");
+    fake.ClearCalls();
+    std::filesystem::remove(fromHung);
+    std::filesystem::remove(fromDaemon);
+    {
+      ConsoleCommand console;
+      // One line: Wine's interpreter drops a line written while it is busy.
+      ASSERT_TRUE(console.Write(detached + FakeLine("pull late " + Gbk(fromDaemon)) + " & " +
+                                FakeLine("pull late " + Gbk(fromHung))));
+      for (int i = 0; i < 1000 && fake.ReadCalls().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_EQ(fake.ReadCalls().size(), 2u);
+      if (endedForGood) {
+        console.EndForGood();
+        EXPECT_FALSE(console.IsRunning());
+        EXPECT_FALSE(console.Restart());
+        EXPECT_FALSE(console.Write("echo x"));
+      }
+    }
+    for (int i = 0; i < 1000 && !std::filesystem::exists(fromDaemon); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(std::filesystem::exists(fromDaemon));
+    // Both started within moments of each other; the hung one would have written by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    EXPECT_FALSE(std::filesystem::exists(fromHung));
+  }
+}
+
 TEST(RunCommandOnceReal, ReturnsAllOutputOrNothing) {
   FakeAdbFixture fake;
   std::string big;
@@ -278,6 +323,23 @@ TEST(AdbClientReal, ArgumentsArriveAsTheWordsIntended) {
       {"-s", addr, "install", "-r", PathToUtf8(c.fake.Folder() / "my & apps (1)" / "a b.apk")},
   };
   EXPECT_EQ(calls, want);
+}
+
+// adb answers an install only when the push and the package manager are done, long after the
+// pause: through the real interpreter the client waits for the whole answer and reads it.
+TEST(AdbClientReal, InstallWaitsForAdbsWholeAnswer) {
+  const Args install = {"-s", "127.0.0.1:6555", "install", "-r", "**"};
+  FakeClient c({{.args = install, .stdoutText = "Performing Push Install\nx.apk: 1 file pushed, 0 skipped.\nSuccess\n",
+                 .delayMs = 1500, .maxUses = 1},
+                {.args = install, .stdoutText = "Performing Push Install\nFailure [INSTALL_FAILED_INSUFFICIENT_STORAGE]\n",
+                 .delayMs = 1500}});
+  ASSERT_TRUE(c.adb->StartServer(Gbk(FakeAdbFixture::AdbProgram())));
+  const std::string apk = Gbk(c.fake.Folder() / "x.apk");
+  std::string error = "untouched";
+  EXPECT_TRUE(c.adb->InstallApk(apk, error));
+  EXPECT_EQ(error, "untouched");
+  EXPECT_FALSE(c.adb->InstallApk(apk, error));
+  EXPECT_EQ(error, "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]");
 }
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, 'p') +

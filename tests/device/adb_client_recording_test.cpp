@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "device/adb_client.h"
+#include "device/adb_output.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/recording_console.h"
@@ -204,7 +205,88 @@ TEST(AdbClientLines, DeviceCommands) {
   std::string error;
   c.console->ClearLines();
   c.adb->InstallApk("C:\\my apps\\a.apk", error);
-  EXPECT_EQ(c.console->Lines(), (Lines{head + " install -r C:\\my^\" ^\"apps\\a.apk"}));
+  EXPECT_EQ(c.console->Lines(), (Lines{head + " install -r C:\\my^\" ^\"apps\\a.apk & echo lingqiao-install-1"}));
+}
+
+// An interpreter whose answer to an install comes one piece at each read, as a slow push lets
+// it: its echo of the line, the push, the package manager's word, then the marker's line.
+class PiecemealConsole : public Console {
+ public:
+  explicit PiecemealConsole(std::string word) : word_(std::move(word)) {}
+  bool Write(std::string_view line) override {
+    const std::string marker(line.substr(line.rfind(' ') + 1));
+    pieces_ = {"C:\\adb>" + std::string(line) + "\r\n", "Performing Push Install\r\n",
+               "/a.apk: 1 file pushed, 0 skipped. (2 bytes in 0.001s)\r\n", word_ + "\r\n",
+               marker + "\r\n\r\nC:\\adb>"};
+    return true;
+  }
+  std::string Read(int) override {
+    ++reads;
+    if (pieces_.empty()) return {};
+    std::string piece = pieces_.front();
+    pieces_.erase(pieces_.begin());
+    return piece;
+  }
+  bool IsRunning() override { return true; }
+  int reads = 0;
+
+ private:
+  std::string word_;
+  std::vector<std::string> pieces_;
+};
+
+TEST(AdbClientLines, InstallWaitsForTheWholeAnswer) {
+  for (const char* word : {"Success", "Failure [INSTALL_FAILED_INSUFFICIENT_STORAGE]"}) {
+    SCOPED_TRACE(word);
+    auto console = std::make_unique<PiecemealConsole>(word);
+    PiecemealConsole* piecemeal = console.get();
+    AdbClient adb(std::move(console), std::make_shared<CountingClock>(false));
+    adb.SetDeviceAddress("127.0.0.1:6555");
+    std::string error = "untouched";
+    const bool installed = adb.InstallApk("/a.apk", error);
+    EXPECT_EQ(installed, std::string(word) == "Success");
+    EXPECT_EQ(error, installed ? "untouched" : word);
+    EXPECT_GE(piecemeal->reads, 5);
+  }
+}
+
+// What adb says when it did not install, and the word alone on a line: "Success" inside a
+// path or a longer word is no success.
+TEST(ReadInstallAnswer, OnlyTheWordSuccessOnItsOwnLineInstalls) {
+  const struct {
+    const char* answer;
+    bool installed;
+    const char* text;
+  } cases[] = {
+      {"Performing Push Install\r\n/a.apk: 1 file pushed, 0 skipped. 20.4 MB/s (70000 bytes in 0.003s)\r\nSuccess\r\n",
+       true, ""},
+      {"Performing Push Install\r\n/a.apk: 1 file pushed, 0 skipped. (2 bytes in 0.001s)\r\n"
+       "Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed to parse /data/app/vmdl1.tmp/base.apk]\r\n",
+       false, "Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed to parse /data/app/vmdl1.tmp/base.apk]"},
+      {"error: device '127.0.0.1:1' not found\r\n", false, "error: device '127.0.0.1:1' not found"},
+      {"adb: error: failed to get feature set: device offline\r\n\r\n  extra  \r\n", false,
+       "adb: error: failed to get feature set: device offline | extra"},
+      {"Performing Push Install\r\nD:\\Success\\a.apk: 1 file pushed\r\nFailure [X]\r\n", false, "Failure [X]"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const InstallAnswer read = ReadInstallAnswer(c.answer);
+    EXPECT_EQ(read.installed, c.installed);
+    EXPECT_EQ(read.text, c.text);
+  }
+}
+
+// The answer of a command line ending in "& echo MARKER": after the interpreter's echo, before
+// the marker's own line; nothing while that line has not come.
+TEST(OutputBeforeMarker, TakesTheAnswerBetweenTheEchoAndTheMarker) {
+  const std::string echo = "C:\\adb>adb install -r a.apk & echo m-1\r\n";
+  EXPECT_EQ(OutputBeforeMarker(echo + "Success\r\nm-1\r\n\r\nC:\\adb>", "m-1"), "Success\r\n");
+  EXPECT_EQ(OutputBeforeMarker("late\r\n" + echo + "Success\r\nm-1\r\n", "m-1"), "Success\r\n");
+  EXPECT_EQ(OutputBeforeMarker("Success\r\nm-1\r\n", "m-1"), "Success\r\n");  // no echo (Wine)
+  EXPECT_EQ(OutputBeforeMarker(echo + "Success\r\n", "m-1"), std::nullopt);
+  EXPECT_EQ(OutputBeforeMarker(echo + "Success\r\nm-1", "m-1"), std::nullopt);  // its line not ended yet
+  EXPECT_EQ(OutputBeforeMarker(echo + "Success\r\nm-10\r\n", "m-1"), std::nullopt);
 }
 
 TEST(AdbClientLines, SuccessWordsAndCleaning) {
@@ -212,14 +294,26 @@ TEST(AdbClientLines, SuccessWordsAndCleaning) {
   Client c;
   c.Named("adb");
   c.console->SetAnswerer([&](const std::string&) { return answer; });
+  // adb's answer comes before the marker the install line echoes after it.
+  auto withMarker = [&](const std::string& line) {
+    return answer + line.substr(line.rfind(' ') + 1) + "\r\n";
+  };
+  c.console->SetAnswerer(withMarker);
   std::string error = "untouched";
-  answer = "Performing Push Install\r\n";
+  answer = "Performing Push Install\r\nFailure [INSTALL_FAILED_INVALID_APK]\r\n";
   EXPECT_FALSE(c.adb->InstallApk("a.apk", error));
-  EXPECT_EQ(error, "Performing Push Install\r\n");
+  EXPECT_EQ(error, "Failure [INSTALL_FAILED_INVALID_APK]");
   answer = "Success\r\n";
   error = "untouched";
   EXPECT_TRUE(c.adb->InstallApk("a.apk", error));
   EXPECT_EQ(error, "untouched");
+  // No marker: adb's answer never came; the wait ends, on the clock, without it.
+  c.console->SetAnswerer([&](const std::string&) { return std::string("Success\r\n"); });
+  const int64_t before = c.clock->PausedMs();
+  EXPECT_FALSE(c.adb->InstallApk("a.apk", error));
+  EXPECT_EQ(error, "");
+  EXPECT_GE(c.clock->PausedMs() - before, 600000);
+  c.console->SetAnswerer([&](const std::string&) { return answer; });
   EXPECT_TRUE(c.adb->ClearAppData("p"));
   EXPECT_TRUE(c.adb->UninstallApp("p"));
   answer = "Failure [not installed for 0]\r\n";

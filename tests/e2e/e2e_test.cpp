@@ -88,7 +88,7 @@ TEST(EndToEnd, EveryScriptCommandReachesTheDevice) {
   ASSERT_TRUE(sim.Ready());
   auto adb = Connected(sim);
   const std::string apk = (sim.Folder() / "lingqiaodemo.apk").string();
-  WriteWholeFile(apk, std::string(70000, 'k'));
+  WriteWholeFile(apk, "PK" + std::string(69998, 'k'));
 
   EXPECT_EQ(EffectsOfLine(sim, *adb, "模拟按键(3)"), (Lines{Effect(sim, "\"key\":3")}));
   const std::string settings = CentreOf(adb->DumpUi(), "\xE8\xAE\xBE\xE7\xBD\xAE");  // 设置
@@ -331,7 +331,7 @@ TEST(EndToEnd, WaitsForATextThatComesLate) {
   ASSERT_TRUE(sim.Ready());
   auto adb = Connected(sim);
   const std::string apk = (sim.Folder() / "lingqiaodemo.apk").string();
-  WriteWholeFile(apk, std::string(70000, 'k'));
+  WriteWholeFile(apk, "PK" + std::string(69998, 'k'));
   EXPECT_EQ(EffectsOfLine(sim, *adb, "安装应用(" + apk + ")"), (Lines{Effect(sim, "\"install\":\"lingqiaodemo\"")}));
 
   RecordingReporter reporter(false);

@@ -417,20 +417,27 @@ TEST(ScreenCommands, ColoursAndAreasDecideWhereATapGoes) {
 }
 
 // 安装应用 with a name that is not a whole path installs the APK beside the script (or in
-// Wexil), as a picture is found; a name found nowhere reaches adb as it was written.
+// Wexil), as a picture is found; a name found nowhere fails the line before anything is sent.
 TEST(ScriptCommands, AnApkIsLookedForBesideTheScript) {
   PictureFolder script;
   const std::string apk = script.Put("demo.apk", kFixtures + "rgb8.png");
   ScriptContext context;
   context.scriptFolder = script.Folder();
   for (const auto& [line, path] : {std::pair<std::string, std::string>{"安装应用(demo.apk)", apk},
-                                   {"安装应用(other.apk)", "other.apk"},
+                                   {"安装应用(other.apk)", ""},
                                    {"安装应用(" + apk + ")", apk}}) {
     SCOPED_TRACE(line);
-    RecordedClient client;
-    EXPECT_TRUE(RunLine(client, line, context).ok);
+    // adb says Success before the marker the install line echoes after it.
+    RecordedClient client([](const std::string& sent) { return "Success\r\n" + sent.substr(sent.rfind(' ') + 1) + "\r\n"; });
+    const LineRun run = RunLine(client, line, context);
+    EXPECT_EQ(run.ok, !path.empty());
+    if (path.empty()) {
+      EXPECT_TRUE(client.Lines().empty());
+      EXPECT_EQ(LineFailureReason(run.failure), "原因：安装包文件不存在：other.apk（找过：" + script.Folder() + "）");
+      continue;
+    }
     ASSERT_EQ(client.Lines().size(), 1u);
-    EXPECT_EQ(client.Lines()[0], client.Device() + " install -r " + path);
+    EXPECT_EQ(client.Lines()[0], client.Device() + " install -r " + path + " & echo lingqiao-install-1");
   }
 }
 

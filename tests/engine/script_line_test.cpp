@@ -45,6 +45,7 @@ const std::vector<LineCase>& ExecuteCases() {
       {"屏幕点击(100, 200)", true, {"$C", "$D shell input tap 100  200"}},
       {"屏幕点击(,200)", true, {"$C", "$D shell input tap  200"}},
       {"屏幕点击(100,,200)", false, {}},
+      {"屏幕点击(100,)", false, {}},
       {"屏幕点击(1)", false, {}},
       {"屏幕点击()", false, {}},
       // Only the name right before the first "(" counts, and only up to the first ")".
@@ -72,12 +73,14 @@ const std::vector<LineCase>& ExecuteCases() {
       // The other commands, each with its one or two lines.
       {"屏幕滑动(1,2,3,4)", true, {"$C", "$D shell input swipe 1 2 3 4 100"}},
       {"屏幕滑动(1,2,3)", false, {}},
+      {"屏幕滑动(1,2,3,)", false, {}},
+      {"屏幕滑动(1,2,3,4,)", true, {"$C", "$D shell input swipe 1 2 3 4 100"}},
       {"屏幕滑动(1,2,3,4,5)", false, {}},
       {"运行应用(com.android.settings,.Settings)",
        true,
        {"adb -s 127.0.0.1:6555 shell am start -n com.android.settings/.Settings"}},
       {"运行应用(com.android.settings)", false, {}},
-      {"安装应用(/data/app.apk)", true, {"$D install -r /data/app.apk"}},
+      {"安装应用(/data/app.apk)", false, {}},  // no such file on this computer: nothing is sent
       {"文本输入(hello)", true, {"$C", "$D shell input text hello"}},
       {"高级文本输入(hello)",
        true,
@@ -105,6 +108,77 @@ TEST(ExecuteScriptLine, CatalogueAndFailureRules) {
       EXPECT_EQ(client.clock->PausedMs() - before, c.pausedMs);
     }
   }
+}
+
+// A comma with nothing after it leaves a piece empty: refused alike in every command short of a
+// full set of pieces, where a command with an optional last piece used to take the line as if
+// that piece had not been written.
+TEST(ExecuteScriptLine, AnEmptyLastPieceIsRefusedShortOfAFullSet) {
+  const struct {
+    const char* line;
+    bool argumentsRefused;
+  } cases[] = {
+      {"点击屏幕图片(tpl.png,)", true},
+      {"等待屏幕文本(设置,)", true},
+      {"屏幕点击(100,)", true},
+      {"点击屏幕图片(tpl.png,80,)", false},  // a full set: on to the picture file, which is missing
+      {"点击屏幕图片(tpl.png)", false},
+      // With an area, a full set too; short of one, an empty piece.
+      {"点击屏幕图片(tpl.png,80,0,0,10,10,)", false},
+      {"点击屏幕图片(tpl.png,0,0,10,)", true},
+      {"等待屏幕图片(tpl.png,100,)", false},
+      {"等待屏幕图片(tpl.png,100,0,0,10,)", true},
+      {"点击屏幕颜色(FF8800,)", true},
+      {"点击屏幕颜色(FF88,90,)", false},  // a full set: on to the colour string, which is wrong
+      {"等待屏幕颜色(FF8800|1,2,FFFFFF,)", true},
+      {"等待屏幕颜色(FF8800,0,20,0,10,10,)", false},  // on to the area, which is wrong
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordedClient client;
+    std::string callFormat;
+    LineFailure failure;
+    EXPECT_FALSE(ExecuteScriptLine(*client.adb, c.line, callFormat, false, nullptr, &failure));
+    EXPECT_EQ(failure.kind == LineFailure::Kind::kArguments, c.argumentsRefused);
+    EXPECT_TRUE(client.Lines().empty());
+  }
+}
+
+// 安装应用 looks at the file before anything is sent, and then at adb's answer: only its
+// success word passes the line; anything else fails it with what adb said.
+TEST(ExecuteScriptLine, InstallChecksTheFileThenReadsAdbsAnswer) {
+  const std::string folder = MakeUniqueFolder(TempFolder(), "lingqiao-apk-");
+  ASSERT_FALSE(folder.empty());
+  const std::string apk = folder + "a.apk";
+  WriteWholeFile(apk, "PK");
+  const struct {
+    std::string line;
+    std::string answer;  // before the marker's line; none: the marker never comes
+    bool sent;
+    std::string reason;  // empty: the line passes
+  } cases[] = {
+      {"安装应用(" + apk + ")", "Performing Push Install\r\nSuccess\r\n", true, ""},
+      {"安装应用(" + apk + ")", "Performing Push Install\r\nFailure [INSTALL_FAILED_INVALID_APK: x]\r\n", true,
+       "原因：安装失败，adb 回答：Failure [INSTALL_FAILED_INVALID_APK: x]"},
+      {"安装应用(" + folder + "missing.apk)", "Success\r\n", false, "原因：安装包文件不存在：" + folder + "missing.apk"},
+      {"安装应用(" + folder + ")", "Success\r\n", false, "原因：安装包文件不存在：" + folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    RecordedClient client([&](const std::string& line) {
+      return c.answer + line.substr(line.rfind(' ') + 1) + "\r\n";
+    });
+    std::string callFormat;
+    LineFailure failure;
+    EXPECT_EQ(ExecuteScriptLine(*client.adb, c.line, callFormat, false, nullptr, &failure), c.reason.empty());
+    EXPECT_EQ(LineFailureReason(failure), c.reason);
+    const std::vector<std::string> lines = client.Lines();
+    EXPECT_EQ(lines.size(), c.sent ? 1u : 0u);
+    if (c.sent) {
+      EXPECT_EQ(lines[0].rfind(client.Device() + " install -r ", 0), 0u) << lines[0];
+    }
+  }
+  RemoveFolder(folder);
 }
 
 // With nothing on the screen the text is not found and the line fails, after the UI dump

@@ -102,6 +102,27 @@ TEST(RunScript, ReasonFollowsTheErrorLine) {
   }
 }
 
+// A reason quotes what the line holds: a long one is cut as every message cuts it, and control
+// characters are written out, so that the output box and a terminal show the same short text.
+TEST(RunScript, AReasonQuotingALongOrStrangeLineIsCut) {
+  const struct {
+    std::string script;
+    std::string reason;
+  } cases[] = {
+      {"点击屏幕文本(" + std::string(100000, 'a') + ")",
+       "原因：屏幕上没有找到文本：" + std::string(290, 'a') + "…（共 100020 字节）"},
+      {"点击屏幕文本(a\x1b[31mb\x07)", "原因：屏幕上没有找到文本：a\\x1b[31mb\\x07"},
+  };
+  for (const auto& c : cases) {
+    RecordedClient client;
+    RecordingReporter reporter(false);
+    RunScript(*client.adb, reporter, c.script);
+    const std::vector<std::string> out = reporter.OutputLines();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], c.reason);
+  }
+}
+
 // Every command's reason reads alike: the call format's first line with the name right after
 // "调用格式：" and its arguments right after the name, whatever blanks the hint's text has.
 TEST(RunScript, EveryCommandsFormatReasonReadsAlike) {

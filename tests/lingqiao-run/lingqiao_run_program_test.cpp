@@ -126,6 +126,72 @@ TEST_F(LingqiaoRun, BadCommandLinesExitTwo) {
 
 constexpr char kAddress[] = "127.0.0.1:6555";
 
+// A word left over beside an option that runs no script is an error, not passed over.
+TEST_F(LingqiaoRun, OptionsThatRunNoScriptRefuseAWordBesides) {
+  const std::string script = Script("script.Wexil", "模拟按键(3)\r\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--version", "extra"}, "多余的参数：extra（--version 不运行脚本）"},
+      {{"--list-emulators", script}, "（--list-emulators 不运行脚本）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProgramResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(U(c.said)), std::string::npos) << r.err;
+  }
+}
+
+// A report or a screenshot that could not be written is found before anything runs, as the
+// other option errors are, not after the whole run.
+TEST_F(LingqiaoRun, ReportsThatCannotBeWrittenExitTwoBeforeAnythingRuns) {
+  const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
+  std::ofstream(folder_ / "plain") << "x";
+  fs::create_directories(folder_ / "folder.xml");
+  const std::string missing = (folder_ / "missing" / "r.xml").string();
+  const std::string underFile = (folder_ / "plain" / "r.xml").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"--junit", missing}, U("--junit 的报告文件 " + missing + " 无法写入：文件夹 ") + (folder_ / "missing").string() + U(" 不存在")},
+      {{"--screenshot", missing}, U("--screenshot 的截图文件 " + missing + " 无法写入：文件夹")},
+      {{"--junit", underFile}, (folder_ / "plain").string() + U(" 不是文件夹")},
+      {{"--junit", (folder_ / "folder.xml").string()}, U("这是一个文件夹")},
+      // Not even root may make a file in /sys.
+      {{"--junit", "/sys/lingqiao-report.xml"}, U("无法在文件夹 /sys 中写入文件")},
+      {{"--device", kAddress, "--device", "127.0.0.1:21503", "--screenshot", missing},
+       U("--screenshot 的截图文件 ") + (folder_ / "missing" / "r-127.0.0.1_6555.xml").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    std::vector<std::string> args = c.args;
+    args.push_back("--dry-run");
+    args.push_back(script);
+    const ProgramResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+  // A report that could be written is looked at without leaving a file behind.
+  const fs::path fine = folder_ / "fine.xml";
+  EXPECT_EQ(Run({"--junit", fine.string(), "--screenshot", missing, script}).exitCode, 2);
+  EXPECT_FALSE(fs::exists(fine));
+}
+
+// Command names are Chinese: a name in other letters is said to be one, not "no name".
+TEST_F(LingqiaoRun, ANameInOtherLettersIsWarnedAsSuch) {
+  const ProgramResult r = Run({"--dry-run", Script("a.Wexil", "foo(bar)\r\n说明ab(1)\r\n屏幕点击 (1,2)\r\n")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find(U("警告：第1行的“foo”不是命令名（命令名都是中文）：该行什么也不做就通过")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(U("警告：第2行的“说明ab”不是命令名（命令名都是中文）")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(U("警告：第3行在“(”前没有命令名")), std::string::npos) << r.err;
+}
+
 // A copy of the program in a folder without Orvane: an adb on PATH is taken and named; with
 // none on PATH or in the SDK's folder, the run fails and says where adb.exe's place is.
 TEST_F(LingqiaoRun, WithoutOrvaneAdbTheOneOnPathIsUsedOrItsPlaceIsNamed) {
@@ -231,9 +297,36 @@ TEST_F(LingqiaoRun, AnApkBesideTheScriptIsInstalledByItsWholePath) {
       RunProgram(LINGQIAO_RUN_PROGRAM, {"--dry-run", "scripts/a.Wexil"}, {},
                  {.cwd = folder_, .env = {{"PATH", (folder_ / "empty-path").string()}}, .timeoutMs = 60000});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("> adb -s 127.0.0.1:6555 install -r " + (folder_ / "scripts" / "demo.apk").string() + "\n"),
+  // The dry run has no adb to answer whether it installed: it says what it would install.
+  EXPECT_NE(r.out.find(U("试运行：将安装 ") + (folder_ / "scripts" / "demo.apk").string() + U("，adb 回答 Success 才算装上\n")),
             std::string::npos)
       << r.out;
+}
+
+// Escape sequences in a script reach neither stream as such, and a line of 100 KB makes a
+// short reason on both: the same cut, the same length told.
+TEST_F(LingqiaoRun, ScriptTextReachesTheTerminalWrittenOutAndCut) {
+  ProgramResult r = Run({"--dry-run", Script("e.Wexil", "屏幕点击(1,2)\x1b[31m\r\n执行命令(echo \x1b]0;title\x07)\r\n"
+                                                         "点击屏幕文本(a\x1b[31mb)\r\n点击屏幕图片(c\x1b[31md.png)\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  for (const std::string* stream : {&r.out, &r.err}) {
+    EXPECT_EQ(stream->find('\x1b'), std::string::npos) << *stream;
+    EXPECT_EQ(stream->find('\x07'), std::string::npos) << *stream;
+  }
+  EXPECT_NE(r.out.find("> echo \\x1b]0;title\\x07"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(U("文本“a\\x1b[31mb”")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(U("原因：找不到图片文件：c\\x1b[31md.png")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(U("第4行代码运行出错：点击屏幕图片(c\\x1b[31md.png)")), std::string::npos) << r.err;
+
+  // A line of 100 KB: what the dry run says of it, the reason it fails for, the summary.
+  const std::string text(100000, 'a');
+  r = Run({"--dry-run", Script("l.Wexil", "点击屏幕文本(" + text + ")\r\n点击屏幕图片(" + text + ")\r\n")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_LT(r.out.size(), 3000u);
+  EXPECT_LT(r.err.size(), 2000u);
+  EXPECT_NE(r.out.find(U("原因：找不到图片文件：aaa")), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(U("…（共 ")), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(U("…（共 100014 字节）")), std::string::npos) << r.err;
 }
 
 TEST_F(LingqiaoRun, Utf8ScriptIsConvertedWithANote) {
@@ -381,6 +474,45 @@ TEST_F(LingqiaoRunFakeAdb, CtrlCEndsTheRunAtOnce) {
   EXPECT_NE(testing::ReadJUnitReport(report.string())
                 .find(U("      skipped message=\"已中断（Ctrl-C）：停在第1行：延时(60000)\" \"\"\n")),
             std::string::npos);
+}
+
+// An adb that never answers, nor ends, nor lets what it started end: the run gives up on it (or
+// is stopped, or killed), and when the program has ended, nothing it started is left running.
+TEST_F(LingqiaoRun, AHungAdbEndsWithTheProgram) {
+  const fs::path hung = folder_ / "hung" / "adb";
+  fs::create_directories(hung.parent_path());
+  test_process::WriteScript(hung, "#!/bin/sh\n/bin/sleep 1000 &\nexec /bin/sleep 1000\n");
+  const std::string script = Script("a.Wexil", "模拟按键(3)\r\n");
+  fs::create_directories(folder_ / "empty-path");
+  const std::string marker = "LINGQIAO_TEST_MARK=" + folder_.string();
+  const std::string markerValue = marker.substr(marker.find('=') + 1);
+  const struct {
+    const char* name;
+    int signal;
+    int exitCode;
+  } cases[] = {{"given up on", 0, 2}, {"SIGTERM", SIGTERM, 143}, {"Ctrl-C", SIGINT, 130},
+               // No handler runs: the console sees its reader gone and ends what it runs itself.
+               {"SIGKILL", SIGKILL, 128 + SIGKILL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult r = RunProgram(
+        LINGQIAO_RUN_PROGRAM, {"--adb", hung.string(), script}, {},
+        {.env = {{"PATH", (folder_ / "empty-path").string()}, {"LINGQIAO_TEST_MARK", markerValue}},
+         .timeoutMs = 60000,
+         .onOutput = [&](const std::string& out) {
+           return out.find(U("正在开启ADB服务")) != std::string::npos ? c.signal : 0;
+         }});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    if (c.signal == 0) {
+      EXPECT_NE(r.out.find(U("ADB开启失败")), std::string::npos) << r.out;
+    }
+    std::string left;
+    for (const int pid : test_process::ProcessesLeftWith(marker)) {
+      left += std::to_string(pid) + " " + test_process::CommandLineOf(pid) + "\n";
+      kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(left, "");
+  }
 }
 
 TEST_F(LingqiaoRun, AScriptThatCannotBeReadIsAnErrorOnEveryDeviceOfTheReport) {

@@ -11,8 +11,8 @@ namespace lingqiao::testing {
 class RecordingSink : public TextSink {
  public:
   explicit RecordingSink(bool live = false, int columns = 80) : live_(live), columns_(columns) {}
-  void Out(std::string_view gbk) override { out += gbk; }
-  void Err(std::string_view gbk) override { err += gbk; }
+  void WriteOut(std::string_view gbk) override { out += gbk; }
+  void WriteErr(std::string_view gbk) override { err += gbk; }
   bool Live() const override { return live_; }
   bool ErrorOnSameScreen() const override { return live_; }
   int Columns() const override { return columns_; }

@@ -56,6 +56,22 @@ TEST(RunDisplay, LiveRunStateLinesStayBelowTheOutput) {
   EXPECT_EQ(sink.err, "w\n");
 }
 
+// Text from scripts and devices reaches the terminal with its control characters written out,
+// on both streams; the display's own cursor movements still reach it as they are.
+TEST(RunDisplay, ControlCharactersOfTheTextsAreWrittenOut) {
+  RecordingSink sink(true);
+  RunDisplay display(sink, {"a:1"});
+  display.RunState(0, "代码运行完成");
+  display.OutputLine(0, "原因：屏幕上没有找到文本：a\x1b[31mb");
+  display.ConsoleLine(0, "echo \x1b]0;title\x07");
+  display.Warning("错误：第1行：\x1b[2J\r\n  下一行");
+  EXPECT_EQ(sink.out, "运行状态：代码运行完成\n"
+                      "\x1b[1F\x1b[J原因：屏幕上没有找到文本：a\\x1b[31mb\n运行状态：代码运行完成\n"
+                      "\x1b[1F\x1b[J> echo \\x1b]0;title\\x07\n运行状态：代码运行完成\n"
+                      "\x1b[1F\x1b[J运行状态：代码运行完成\n");
+  EXPECT_EQ(sink.err, "错误：第1行：\\x1b[2J\\x0d\n  下一行\n");
+}
+
 TEST(RunDisplay, LiveRunStateLinesNeverWrap) {
   RecordingSink sink(true, 12);
   RunDisplay display(sink, {"a:1"});

@@ -67,6 +67,11 @@ TEST(ParseRunOptions, RefusesBadCommandLines) {
       {"--command-timeout", "-5", "a.Wexil"},
       {"--command-timeout", "1s", "a.Wexil"},
       {"--command-timeout", "3600001", "a.Wexil"},
+      // Options that run no script take no word besides.
+      {"--version", "extra"},
+      {"--help", "a.Wexil"},
+      {"--list-emulators", "script.Wexil"},
+      {"--list-emulators", "--", "script.Wexil"},
   };
   for (const auto& args : cases) {
     RunOptions options;

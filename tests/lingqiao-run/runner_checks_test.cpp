@@ -32,6 +32,37 @@ TEST(UnknownCommandName, OnlyForLinesTheInterpreterLetsPassDoingNothing) {
   for (const Case& c : cases) EXPECT_EQ(UnknownCommandName(c.line), c.name) << c.line;
 }
 
+// Command names are Chinese: a name written in other characters is a name to its writer and
+// is said so, not taken for no name at all.
+TEST(UnknownCommandProblem, SaysWhatWasWrittenBeforeTheParenthesis) {
+  struct Case {
+    const char* line;
+    const char* written;
+    const char* problem;
+  } cases[] = {
+      {"foo(bar)", "foo", "“foo”不是命令名（命令名都是中文）"},
+      {"abc(1)", "abc", "“abc”不是命令名（命令名都是中文）"},
+      {"说明ab(1)", "说明ab", "“说明ab”不是命令名（命令名都是中文）"},
+      {"x 说明ab(1) y", "说明ab", "“说明ab”不是命令名（命令名都是中文）"},
+      {"屏幕点击 (1,2)", "", "“(”前没有命令名"},
+      {"(1,2)", "", "“(”前没有命令名"},
+      {"屏幕点机(1,2)", "", "“屏幕点机”不是已知的命令"},
+      {"ab(c(1)", "ab", "“ab”不是命令名（命令名都是中文）"},  // the first "(" with a ")" after it
+      {"ab(c (1)", "ab", "“ab”不是命令名（命令名都是中文）"},
+      {"屏幕点击(1,2)", "", ""},
+      {"no call at all", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    if (UnknownCommandName(c.line).value_or("x").empty()) {
+      EXPECT_EQ(WrittenName(c.line), c.written);
+    }
+    EXPECT_EQ(UnknownCommandProblem(c.line), c.problem);
+  }
+  // 誠 is D5 5C: its trail byte is no separator of the name.
+  EXPECT_EQ(WrittenName("a \xD5\x5C" "b(1)"), "\xD5\x5C" "b");
+}
+
 TEST(FindUnknownCommands, NumbersLinesAsTheRunnerDoes) {
   const auto found = FindUnknownCommands("模拟按键(3)\r\n屏幕点机(1,2)\r\n\r\n 延时(1)\r\n延时 (1)\r\n");
   ASSERT_EQ(found.size(), 2u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -182,6 +183,25 @@ TEST(SideBySide, ClientsOfTheirOwnShareNothing) {
   }
   // One client starts the server; the others take its names.
   EXPECT_EQ(serverStarts, 1);
+}
+
+// A program that ends under a worker still inside its operations (lingqiao-run stopped, the
+// window closed): the interpreter, the real one, is ended from the other thread; the worker's
+// operations come out of it and never start it again.
+TEST(SharedClient, AnInterpreterEndedUnderAWorkerStaysEnded) {
+  AdbClient adb;
+  std::atomic<int> operations{0};
+  std::thread worker([&] {
+    for (int i = 0; i < 200; ++i) {
+      adb.RunAdbCommand("echo x", 5);
+      ++operations;
+    }
+  });
+  while (operations.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  adb.EndConsole();
+  worker.join();
+  EXPECT_EQ(adb.RunAdbCommand("echo after"), "");
+  EXPECT_EQ(adb.ConsoleRestarts(), 0);
 }
 
 }  // namespace

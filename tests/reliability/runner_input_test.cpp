@@ -223,6 +223,43 @@ TEST_F(RunnerInput, WhatWouldLoseOrMisdirectIsRefusedBeforeAnythingStarts) {
   EXPECT_EQ(sim_.Journal(), std::vector<std::string>{});
 }
 
+// 安装应用 passes only when adb said the package was installed: a file that is not there fails
+// before anything is sent, a file the device's package manager refuses fails with adb's words.
+TEST_F(RunnerInput, AnInstallPassesOnlyWhenAdbSaysSuccess) {
+  const fs::path folder = sim_.Folder();
+  std::ofstream(folder / "lingqiaodemo.apk", std::ios::binary) << "PK" << std::string(5000, 'k');
+  std::ofstream(folder / "notes.apk", std::ios::binary) << "no zip at all";
+  struct Case {
+    std::string apk;
+    int exitCode;
+    std::string said;  // in the reason on standard output
+  } cases[] = {
+      {(folder / "missing.apk").string(), 1, U("原因：安装包文件不存在：") + (folder / "missing.apk").string()},
+      {(folder / "notes.apk").string(), 1,
+       U("原因：安装失败，adb 回答：Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed parse during installPackageLI")},
+      {(folder / "lingqiaodemo.apk").string(), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.apk);
+    const size_t journalBefore = sim_.Journal().size();
+    WriteScript("安装应用(" + NativeToGbk(c.apk) + ")\r\n模拟按键(3)\r\n");
+    const ProgramResult r = Run({"--device", sim_.Address(0), script_});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    const std::vector<std::string> journal = sim_.Journal();
+    const std::vector<std::string> after(journal.begin() + static_cast<long>(journalBefore), journal.end());
+    if (c.exitCode == 0) {
+      EXPECT_EQ(CountOf(after, "\"install\":\"lingqiaodemo\""), 1u);
+      continue;
+    }
+    EXPECT_TRUE(Contains(r.out, U("**错误：1行代码运行出错"))) << r.out;
+    EXPECT_TRUE(Contains(r.out, c.said)) << r.out;
+    EXPECT_EQ(CountOf(after, "\"key\""), 0u);  // the run stopped at the install
+    EXPECT_EQ(CountOf(after, "\"install\""), 0u);
+  }
+  // Nothing at all went to the device for the missing file: not even the push.
+  EXPECT_EQ(CountOf(sim_.Journal(), "missing.apk"), 0u);
+}
+
 class Interrupted : public RunnerInput {
  protected:
   Interrupted() : RunnerInput({"--latency", "1500"}) {}
@@ -248,6 +285,17 @@ TEST_F(Interrupted, TheSignalIsNamedNoEndLineAndNoTemporaryFolderIsLeft) {
                               {{"TMPDIR", temp.string()}}, [&](const std::string& out) {
                                 return Contains(out, U("START：")) ? c.signal : 0;
                               });
+    // Nothing the program started runs on after it (an adb client, or its console running the
+    // lines still queued there, which would start a server again once this test's is gone);
+    // only an adb server may, which is not the program's to end.
+    std::string running;
+    for (const int pid : test_process::ProcessesLeftWith("TMPDIR=" + temp.string())) {
+      const std::string line = test_process::CommandLineOf(pid);
+      if (line.find(" fork-server ") != std::string::npos) continue;
+      running += line + "\n";
+      kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(running, "");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, U("已中断（") + c.name + U("）"))) << r.err;
     EXPECT_FALSE(Contains(r.err, c.notName)) << r.err;

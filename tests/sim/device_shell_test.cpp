@@ -96,6 +96,16 @@ TEST_F(DeviceShellTest, PushInstallMakesThePackageFromTheFileName) {
   EXPECT_FALSE(device_.packages.IsInstalled("com.example.demo"));
 }
 
+// The package manager reads an APK as the zip archive it is: a file that is none is refused.
+TEST_F(DeviceShellTest, AFileThatIsNoApkIsRefused) {
+  device_.files.Write("/data/local/tmp/notes.apk", MemoryFile{"just text"});
+  EXPECT_EQ(Text("pm install -r /data/local/tmp/notes.apk"),
+            "Failure [INSTALL_PARSE_FAILED_NOT_APK: Failed parse during installPackageLI: /data/local/tmp/notes.apk "
+            "(at Binary XML file line #-1): Failed to read manifest]\n");
+  EXPECT_TRUE(Effects("pm install -r /data/local/tmp/notes.apk").empty());
+  EXPECT_FALSE(device_.packages.IsInstalled("notes"));
+}
+
 TEST_F(DeviceShellTest, TheKeyboardBroadcastTypesOnlyWhileTheKeyboardAppIsInstalled) {
   Run("pm uninstall com.android.adbkeyboard");
   EXPECT_TRUE(Effects("am broadcast -a ADB_INPUT_TEXT --es msg hi").empty());

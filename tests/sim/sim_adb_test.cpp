@@ -149,7 +149,7 @@ TEST_F(SimAdb, InstallPushesTheApkAndInstallsItUnderItsFileName) {
   REQUIRE_SESSION(session);
   ASSERT_TRUE(session.ConnectAll());
   const auto apk = session.Folder() / "com.example.demo.apk";
-  std::ofstream(apk, std::ios::binary) << std::string(70000, 'k');
+  std::ofstream(apk, std::ios::binary) << "PK" + std::string(69998, 'k');
   const AdbResult installed = session.On(0, {"install", "-r", apk.string()});
   EXPECT_EQ(installed.code, 0);
   EXPECT_EQ(installed.out.rfind("Performing Push Install\n", 0), 0u) << installed.out;

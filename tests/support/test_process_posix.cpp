@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace lingqiao::test_process {
 namespace {
@@ -225,6 +227,57 @@ void WriteScript(const std::filesystem::path& path, std::string_view body) {
   }
   std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                          std::filesystem::perms::group_exec);
+}
+
+namespace {
+
+std::string ReadProcFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::vector<int> ProcessesWithEnvironment(const std::string& entry) {
+  std::vector<int> found;
+  std::error_code ec;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::atoi(name.c_str());
+    if (pid == getpid()) continue;
+    // "PID (NAME) STATE ...": a zombie has ended already.
+    const std::string stat = ReadProcFile(dir.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') continue;
+    const std::string environment = ReadProcFile(dir.path() / "environ");
+    for (size_t at = 0; at < environment.size();) {
+      const size_t end = std::min(environment.find('\0', at), environment.size());
+      if (environment.compare(at, end - at, entry) == 0) {
+        found.push_back(pid);
+        break;
+      }
+      at = end + 1;
+    }
+  }
+  return found;
+}
+
+std::vector<int> ProcessesLeftWith(const std::string& entry, int limitMs) {
+  std::vector<int> left = ProcessesWithEnvironment(entry);
+  for (int waited = 0; !left.empty() && waited < limitMs; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = ProcessesWithEnvironment(entry);
+  }
+  return left;
+}
+
+std::string CommandLineOf(int pid) {
+  std::string line = ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline");
+  for (char& c : line) {
+    if (c == '\0') c = ' ';
+  }
+  return line;
 }
 
 }  // namespace lingqiao::test_process

@@ -82,6 +82,15 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// The processes (ids) whose environment holds `entry` ("NAME=value"), ended ones waiting to be
+// reaped left out: what a program given a marker in its environment, and everything it
+// started, still has running.
+std::vector<int> ProcessesWithEnvironment(const std::string& entry);
+// The same once they have had up to `limitMs` to end.
+std::vector<int> ProcessesLeftWith(const std::string& entry, int limitMs = 3000);
+// The command line of a running process, its words joined by blanks.
+std::string CommandLineOf(int pid);
+
 // Writes a shell script and makes it runnable.
 void WriteScript(const std::filesystem::path& path, std::string_view body);
 

@@ -162,5 +162,32 @@ TEST(Base64Decode, EveryByteValueAcrossCrLfLines) {
   EXPECT_EQ(Base64Decode(text), all);
 }
 
+// Control bytes are written out wherever they stand, next to double-byte characters too (none
+// of those holds one); the rest of the text is left as it is.
+TEST(ShowControlCharacters, WritesOutControlBytesOnly) {
+  struct Case {
+    std::string text;
+    bool keep;
+    std::string shown;
+  } cases[] = {
+      {"a\x1b[31mb", false, "a\\x1b[31mb"},
+      {"\x1b]0;title\x07", false, "\\x1b]0;title\\x07"},
+      {std::string("a\0b", 3), false, "a\\0b"},
+      {"\r\n\t\x7f", false, "\\x0d\\x0a\\x09\\x7f"},
+      {"\r\n\t\x7f", true, "\\x0d\n\t\\x7f"},
+      {"设置\x1b誠\x80", false, "设置\\x1b誠\x80"},
+      {"\xD5\x1b", false, "\xD5\\x1b"},  // a lead byte before a control byte makes no character
+      {"C:\\adb\\", false, "C:\\adb\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShowControlCharacters(c.text, c.keep), c.shown) << c.text;
+}
+
+TEST(QuotedText, CutsLongTextsWithoutSplittingACharacterAndWritesOutControls) {
+  EXPECT_EQ(QuotedText("文本输入(abc)", 80), "文本输入(abc)");
+  EXPECT_EQ(QuotedText("文本输入(abc)", 3), "文本输…（共 13 字节）");
+  EXPECT_EQ(QuotedText("a\x1b[31m", 2), "a\\x1b…（共 6 字节）");
+  EXPECT_EQ(QuotedText(std::string(100000, 'a'), 80), std::string(80, 'a') + "…（共 100000 字节）");
+}
+
 }  // namespace
 }  // namespace lingqiao

@@ -236,6 +236,22 @@ TEST_F(StartupTest, ReportingRoutinesWriteWholeLinesAndPanels) {
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
 }
 
+// The window's close ends the interpreter, and what it runs, even while a worker still holds
+// the client: nothing the program started may run on after it.
+TEST(ProgramTest, CleanupEndsTheInterpreterUnderAWorkersFeet) {
+  RecordingView view;
+  auto owned = std::make_unique<RecordingConsole>();
+  RecordingConsole* console = owned.get();
+  auto client = std::make_shared<AdbClient>(std::move(owned), std::make_shared<CountingClock>(false));
+  const std::shared_ptr<AdbClient> worker = client;  // a run still going
+  ui::Program program({}, std::move(client));
+  ui::MainController controller(view, program.Adb(), {"/nowhere", "adb"});
+  program.SetController(&controller);
+  program.Run([&] { controller.RequestClose(); });
+  EXPECT_TRUE(console->EndedForGood());
+  EXPECT_FALSE(console->IsRunning());
+}
+
 TEST(ProgramTest, EntryAndCleanupStepsComeInOrder) {
   std::vector<std::string> steps;
   std::weak_ptr<AdbClient> adb;
