@@ -10,8 +10,9 @@
 # editor), runs the script, checks that the tap reached the simulator, opens the large view and
 # cuts a template in it, opens a script named 誠.Wexil (its second byte is that of "\") in a
 # folder of its own and runs it (the file panel shows the whole name; the picture beside it is
-# found and tapped), saves screenshots (after start-up, after the run, the about window, the
-# large view) in WORK_DIR and closes the window. With --timing,
+# found and tapped), ends the simulator during a third run (which must fail at once, saying
+# why), saves screenshots (after start-up, after the run, the about window, the large view) in
+# WORK_DIR and closes the window. With --timing,
 # window-timing.exe starts a minimal window and lingqiao.exe ROUNDS times
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
 # the working set. Everything started here is stopped at the end. LINGQIAO_GUI_WIN32=1 runs
@@ -254,6 +255,36 @@ if centre=$("$root/tests/support/cut_screen_text.sh" 127.0.0.1:6555 设置 "$scr
 else
   fail "no picture of 设置 could be cut from the simulator's screen"
 fi
+# The emulator ends during a run (its process killed): the next tap fails at once, naming the
+# emulator, the run fails, and no "模拟器已就绪" or "代码运行完成" takes its place. The run
+# before has ended first, its closing capture too (a run pressed while one goes starts nothing).
+for _ in $(seq 150); do
+  out=$(driver output)
+  [ "$(grep -c 'START：' <<<"$out")" = "$(grep -c 'END：' <<<"$out")" ] &&
+    ! driver status 0 | grep -qF "脚本正在运行" && break
+  sleep 0.2
+done
+driver set-script '屏幕点击(11,11)' '延时(2000)' '屏幕点击(22,22)' '延时(2000)' '屏幕点击(33,33)' '延时(2000)' \
+  '屏幕点击(44,44)' || fail "the script could not be put into the editor"
+driver run
+for _ in $(seq 100); do journal_has '"tap":[11,11]' && break; sleep 0.2; done
+journal_has '"tap":[11,11]' || fail "the first tap of the run did not reach the simulator: $(driver output | tail -5)"
+kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
+simpid=
+gone_at=$(date +%s)
+if driver wait-output "原因：模拟器 127.0.0.1:6555 已断开：" 60 >"$work/gone-output.txt"; then
+  printf '   the run failed %d s after the simulator ended\n' $(($(date +%s) - gone_at))
+  sed -n '/行代码运行出错/,$p' "$work/gone-output.txt" | head -2 | sed 's/^/   /'
+  driver status 1 "行代码运行出错" 30 >/dev/null || fail "the run-state panel does not say the run failed"
+  driver status 0 "连接失败：127.0.0.1:6555" 30 >/dev/null || fail "the status panel does not say the connection is lost"
+else
+  # 127.0.0.1:6555 is every simulator's default port: another one started there meanwhile
+  # takes the ended one's place.
+  (exec 3<>/dev/tcp/127.0.0.1/6555) 2>/dev/null && echo "   (another program listens at 127.0.0.1:6555 now)"
+  fail "the run on the ended simulator did not fail saying it is gone: $(tail -5 "$work/gone-output.txt")"
+fi
+grep -qF "模拟器已就绪" "$work/gone-output.txt" && fail "the ended simulator was taken for ready"
+journal_has '"tap":[44,44]' && fail "the last tap was sent after all"
 driver close 20 >/dev/null || fail "the window did not close"
 winpid=
 shots=
@@ -263,4 +294,4 @@ if ((failures)); then
   echo "output box:"; cat "$work/run-output.txt" 2>/dev/null || cat "$work/startup-output.txt"
   exit 1
 fi
-say "the window started, connected, showed the simulator's screen and ran a tap on it"
+say "the window started, connected, showed the simulator's screen, ran a tap on it and failed the run the ended simulator could not take"

@@ -13,6 +13,8 @@ namespace {
 // interpreter takes (8,191 characters, three bytes each in UTF-8) and the prompt before it.
 constexpr size_t kKeptOutput = 64 * 1024;
 constexpr auto kDrainPoll = std::chrono::milliseconds(20);
+// How long the interpreter sits quiet at its prompt before the marker is written again.
+constexpr auto kMarkerAgain = std::chrono::milliseconds(1000);
 
 void KeepTail(std::string& text, size_t size) {
   if (text.size() > size) text.erase(0, text.size() - size);
@@ -80,12 +82,17 @@ void ConsoleTracker::Follow(std::string_view output) {
     if (lineUnderWay_) longestLine_ = std::max(longestLine_, now - lineStarted_);
     lineUnderWay_ = false;
   };
+  if (!output.empty()) {
+    lastOutput_ = now;
+    atPrompt_ = output.back() == '>';
+  }
   seen_.append(output);
   while (!queued_.empty()) {
     const std::string echo = ">" + queued_.front().echo + "\r\n";
     const size_t at = seen_.find(echo);
     if (at == std::string::npos) break;
     lineEnded();
+    echoSeen_ = true;
     runningLine_ = queued_.front().scriptLine;
     lineUnderWay_ = true;
     lineStarted_ = now;
@@ -104,13 +111,13 @@ std::chrono::milliseconds ConsoleTracker::LongestLine() {
 ConsoleTracker::Drained ConsoleTracker::Drain(std::chrono::milliseconds perLine, const StopFlag& stop) {
   Read();
   Drained result;
-  size_t queued = 0;
+  // The lines that may still wait: those not seen starting. Wine's cmd echoes none, but it
+  // takes one line per read and drops the others, so no more than one waits there.
+  const auto waiting = [this] { return echoSeen_ ? queued_.size() : std::min<size_t>(queued_.size(), 1); };
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queued = queued_.size();
+    result.allowed = perLine * static_cast<long long>(waiting() + 1);  // and the one under way
   }
-  // The lines not started yet, and the one under way.
-  result.allowed = perLine * static_cast<long long>(queued + 1);
   const auto began = std::chrono::steady_clock::now();
   const std::string marker = "lingqiao-drain-" + std::to_string(++drains_) + "-" +
                              std::to_string(began.time_since_epoch().count());
@@ -118,13 +125,16 @@ ConsoleTracker::Drained ConsoleTracker::Drain(std::chrono::milliseconds perLine,
     result.end = Drained::End::kConsoleEnded;
     return result;
   }
-  // The marker's own output line, not the echo of the command (which has "echo " before it).
-  const std::string wanted = "\n" + marker + "\r\n";
+  auto written = std::chrono::steady_clock::now();
+  // The marker's own output line, not the echo of the command (which has "echo " before it):
+  // after a line break, or right after the prompt where the interpreter echoes nothing.
   std::string output = "\n";
   for (;;) {
     const std::string piece = Read();
     output += piece;
-    if (output.find(wanted) != std::string::npos) return result;
+    for (size_t at = output.find(marker + "\r\n"); at != std::string::npos; at = output.find(marker + "\r\n", at + 1)) {
+      if (at > 0 && (output[at - 1] == '\n' || output[at - 1] == '>')) return result;
+    }
     KeepTail(output, kKeptOutput);
     if (stop.load()) {
       result.end = Drained::End::kStopped;
@@ -134,11 +144,16 @@ ConsoleTracker::Drained ConsoleTracker::Drain(std::chrono::milliseconds perLine,
       result.end = Drained::End::kConsoleEnded;
       return result;
     }
-    if (std::chrono::steady_clock::now() - began >= result.allowed) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - began >= result.allowed) {
       std::lock_guard<std::mutex> lock(mutex_);
       result.end = Drained::End::kTimedOut;
-      result.notStarted = queued_.size();
-      if (runningLine_ > 0) {
+      result.notStarted = waiting();
+      if (!echoSeen_ && !queued_.empty()) {
+        // Nothing tells which line runs: the last one written is under way or next.
+        result.scriptLine = queued_.back().scriptLine;
+        result.lineStarted = true;
+      } else if (runningLine_ > 0) {
         result.scriptLine = runningLine_;
         result.lineStarted = true;
       } else if (!queued_.empty()) {
@@ -146,6 +161,12 @@ ConsoleTracker::Drained ConsoleTracker::Drain(std::chrono::milliseconds perLine,
       }
       return result;
     }
+    bool again = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      again = atPrompt_ && now - lastOutput_ >= kMarkerAgain && now - written >= kMarkerAgain;
+    }
+    if (again && inner_->Write("echo " + marker)) written = now;
     std::this_thread::sleep_for(kDrainPoll);
   }
 }

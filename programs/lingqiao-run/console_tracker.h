@@ -53,7 +53,10 @@ class ConsoleTracker : public Console {
   };
   // Writes a marker line and waits until the interpreter has echoed it back, which it does only
   // once every line before it has been carried out. Each console line still queued (written,
-  // its echo not seen yet, and the one under way) is allowed `perLine`.
+  // its echo not seen yet, and the one under way) is allowed `perLine`. An interpreter that
+  // echoes no line (Wine's cmd) is taken to hold one line at most, and the marker is written
+  // again while it sits quiet at its prompt (Wine's cmd drops a line written while it runs a
+  // program and another line waits).
   Drained Drain(std::chrono::milliseconds perLine, const StopFlag& stop);
 
   // The longest a console line has taken so far, from its echo to the next prompt, as far as
@@ -77,6 +80,9 @@ class ConsoleTracker : public Console {
   std::chrono::steady_clock::time_point lineStarted_;
   std::chrono::steady_clock::duration longestLine_{};
   std::string seen_;            // output not yet matched against the queue
+  bool echoSeen_ = false;       // the interpreter has echoed a line
+  bool atPrompt_ = false;       // the last output ended in the prompt
+  std::chrono::steady_clock::time_point lastOutput_ = std::chrono::steady_clock::now();
   Refused refused_{};
   unsigned drains_ = 0;
 };

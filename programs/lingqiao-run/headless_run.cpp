@@ -166,6 +166,8 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
     script.describeOnly = [&s](const std::string& what) { s.reporter.AppendOutput(QuotedReason(what)); };
   }
   const bool ok = ExecuteScriptLine(*s.adb, line, callFormat, false, script, &failure);
+  // The summary and the report say why, as for the runner's own reasons.
+  if (!ok && failure.kind == LineFailure::Kind::kDeviceGone) s.reason = failure.text;
   const ConsoleTracker::Refused refused = s.console->TakeRefused();
   if (refused.refused && !ctx.stop.load()) {
     return FailLine(s, ctx, number,
@@ -174,6 +176,11 @@ bool RunCheckedLine(Session& s, const RunContext& ctx, std::string_view line, in
                     failure);
   }
   return ok;
+}
+
+// A time as the user gave it: whole seconds as such, anything else in milliseconds.
+std::string DurationText(long long ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
 }
 
 // Waits until the device's console has carried out every line the run wrote: a slow device
@@ -195,10 +202,12 @@ bool WaitForConsole(Session& s, const RunContext& ctx) {
   const std::string where = number == 0        ? "仍在执行连接的命令"
                             : drained.lineStarted ? "仍在执行" + line + "的命令"
                                                   : "仍在执行连接的命令，" + line + "的命令尚未开始";
-  const std::string seconds = std::to_string((drained.allowed.count() + 999) / 1000);
+  const long long perLine = std::max<long long>(ctx.options.commandTimeoutMs, 1);
   s.consoleUnfinished = true;
-  std::string reason = "控制台在 " + seconds + " 秒内未执行完写入的命令：" + where + "，共有 " +
-                       std::to_string(drained.notStarted) + " 条命令未开始";
+  std::string reason = "控制台在 " + DurationText(drained.allowed.count()) + "内（--command-timeout " +
+                       DurationText(perLine) + " × " + std::to_string(drained.allowed.count() / perLine) +
+                       " 条命令）未执行完写入的命令：" + where + "，共有 " + std::to_string(drained.notStarted) +
+                       " 条命令未开始";
   if (s.outcome.end == RunOutcome::End::kCompleted) {
     s.outcome.end = RunOutcome::End::kFailed;
     s.outcome.lineNumber = number;
@@ -206,6 +215,7 @@ bool WaitForConsole(Session& s, const RunContext& ctx) {
                              ? ctx.lines[static_cast<size_t>(number) - 1]
                              : std::string();
     if (number > 0) s.reporter.AppendOutput("**错误：" + std::to_string(number) + "行代码运行出错");
+    s.reporter.AppendOutput("原因：" + reason);
   }
   ctx.display.Warning("错误：" + s.address + "：" + reason);
   s.reason += (s.reason.empty() ? "" : "；") + reason;

@@ -188,18 +188,26 @@ std::string AdbClient::TakeVersionClashOutput() {
   return std::exchange(versionClashOutput_, std::string());
 }
 
-void AdbClient::SetConnectionHandler(std::function<void(bool)> handler) {
+void AdbClient::SetConnectionHandler(ConnectionHandler handler) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   connectionHandler_ = std::move(handler);
 }
 
-void AdbClient::ConnectForCommand() {
-  const bool wasThere = Connect();
-  if (!connectionHandler_ || inConnectionHandler_) return;
+CommandSent AdbClient::ConnectForCommand() {
+  std::string answer;
+  const bool wasThere = Connect(answer);
+  return AskConnectionHandler(wasThere, answer);
+}
+
+CommandSent AdbClient::AskConnectionHandler(bool wasThere, const std::string& answer) {
+  if (!connectionHandler_ || inConnectionHandler_) return {};
   // The handler may run device commands of its own; they must not call it again.
-  inConnectionHandler_ = true;
-  connectionHandler_(wasThere);
-  inConnectionHandler_ = false;
+  struct Inside {
+    bool& flag;
+    explicit Inside(bool& f) : flag(f) { flag = true; }
+    ~Inside() { flag = false; }
+  } inside(inConnectionHandler_);
+  return connectionHandler_(wasThere, answer);
 }
 
 bool AdbClient::Connect() {

@@ -18,6 +18,13 @@
 
 namespace lingqiao {
 
+// Whether a device command went to its device: not when the connection made just before it
+// found the device gone, or not ready in time; `problem` then says why (GBK).
+struct CommandSent {
+  bool sent = true;
+  std::string problem;
+};
+
 class AdbClient {
  public:
   // The real interpreter and the real clock.
@@ -55,18 +62,23 @@ class AdbClient {
   // since the last call.
   std::string TakeVersionClashOutput();
   // Called, under the client's lock, after the connect that comes before a device command,
-  // with whether adb found the connection there already ("already connected"): after a drop
-  // adb either connects the emulator again or keeps it, offline until it answers; the caller
-  // may wait there until the emulator is ready. Empty: nothing is called.
-  void SetConnectionHandler(std::function<void(bool wasThere)> handler);
+  // with whether adb found the connection there already ("already connected") and, when it
+  // did not, what adb answered: after a drop adb either connects the emulator again or keeps
+  // it, offline until it answers, or the emulator is gone. The caller may wait there until
+  // the emulator is ready; what it gives back decides whether the command is sent. A key
+  // event, which connects nothing, asks it too, as if adb had found the connection there.
+  // Empty: nothing is called, and every command is sent.
+  using ConnectionHandler = std::function<CommandSent(bool wasThere, const std::string& adbAnswer)>;
+  void SetConnectionHandler(ConnectionHandler handler);
 
-  // Device commands.
-  void Tap(std::string_view x, std::string_view y);
-  void Swipe(std::string_view x1, std::string_view y1, std::string_view x2, std::string_view y2,
-             int durationMs);
-  void KeyEvent(int keyCode);
-  void InputText(std::string_view text);
-  void InputTextByAdbKeyboard(std::string_view text);
+  // Device commands. Those that connect first are not sent where the connection handler says
+  // so, and say why.
+  CommandSent Tap(std::string_view x, std::string_view y);
+  CommandSent Swipe(std::string_view x1, std::string_view y1, std::string_view x2, std::string_view y2,
+                    int durationMs);
+  CommandSent KeyEvent(int keyCode);
+  CommandSent InputText(std::string_view text);
+  CommandSent InputTextByAdbKeyboard(std::string_view text);
   // Waits for adb's whole answer (the push and the package manager take seconds), while the
   // interpreter runs and `stop` (when given) is not raised, ten minutes at most. True when adb
   // said "Success"; otherwise `errorText` holds what adb said (ReadInstallAnswer), empty when
@@ -79,7 +91,8 @@ class AdbClient {
   // Screen.
   std::string CaptureScreen(std::optional<int> timeoutMs = std::nullopt);
   std::string DumpUi(std::optional<int> timeoutMs = std::nullopt);
-  bool TapText(std::string_view text);
+  // False when the text is not on the screen, or the tap was not sent (`tap` then says why).
+  bool TapText(std::string_view text, CommandSent* tap = nullptr);
 
   // Ends the interpreter at once, with every program it is running (a hung adb), and starts it
   // no more: the operations still under way come out of it failing. Takes no lock, so that a
@@ -112,7 +125,9 @@ class AdbClient {
   // Connect without the error text.
   bool Connect();
   // Connect before a device command, then the connection handler.
-  void ConnectForCommand();
+  CommandSent ConnectForCommand();
+  // The connection handler, when there is one and it is not running already.
+  CommandSent AskConnectionHandler(bool wasThere, const std::string& adbAnswer);
   void NoteVersionClash(const std::string& output);
   std::string EnsurePullFolder();
   // Deletes the local copy, asks for the device file, and waits until the copy is whole.
@@ -134,7 +149,7 @@ class AdbClient {
   int installs_ = 0;  // numbers the marker after each install
   std::atomic<int> refusedLines_{0};
   std::string versionClashOutput_;
-  std::function<void(bool)> connectionHandler_;
+  ConnectionHandler connectionHandler_;
   bool inConnectionHandler_ = false;
   mutable std::mutex pullFolderMutex_;  // pullFolder_ only
   std::string pullFolder_;

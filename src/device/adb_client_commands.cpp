@@ -21,41 +21,53 @@ constexpr int kAnswerPollMs = 50;
 
 }  // namespace
 
-void AdbClient::Tap(std::string_view x, std::string_view y) {
+CommandSent AdbClient::Tap(std::string_view x, std::string_view y) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ConnectForCommand();
+  CommandSent connected = ConnectForCommand();
+  if (!connected.sent) return connected;
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input tap " + QuoteCoordinate(x) + " " +
                 QuoteCoordinate(y));
+  return {};
 }
 
-void AdbClient::Swipe(std::string_view x1, std::string_view y1, std::string_view x2,
-                      std::string_view y2, int durationMs) {
+CommandSent AdbClient::Swipe(std::string_view x1, std::string_view y1, std::string_view x2,
+                             std::string_view y2, int durationMs) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ConnectForCommand();
+  CommandSent connected = ConnectForCommand();
+  if (!connected.sent) return connected;
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input swipe " + QuoteCoordinate(x1) + " " +
                 QuoteCoordinate(y1) + " " + QuoteCoordinate(x2) + " " + QuoteCoordinate(y2) + " " +
                 std::to_string(durationMs));
+  return {};
 }
 
-void AdbClient::KeyEvent(int keyCode) {
+CommandSent AdbClient::KeyEvent(int keyCode) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // No connect comes first here; the handler still learns whether the emulator is there.
+  CommandSent there = AskConnectionHandler(true, {});
+  if (!there.sent) return there;
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input keyevent " + std::to_string(keyCode));
+  return {};
 }
 
-void AdbClient::InputText(std::string_view text) {
+CommandSent AdbClient::InputText(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ConnectForCommand();
+  CommandSent connected = ConnectForCommand();
+  if (!connected.sent) return connected;
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell input text " + QuoteDeviceWord(text));
+  return {};
 }
 
-void AdbClient::InputTextByAdbKeyboard(std::string_view text) {
+CommandSent AdbClient::InputTextByAdbKeyboard(std::string_view text) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  ConnectForCommand();
+  CommandSent connected = ConnectForCommand();
+  if (!connected.sent) return connected;
   // The single quotes of the line are the device's; only a quote inside the text needs more.
   // Named by its address like every other device line: without it adb refuses the line when
   // two devices are connected, and with one emulator and a phone it picks either.
   RunAdbCommand(DeviceHead(settings_.adbName) + " shell am broadcast -a ADB_INPUT_TEXT --es msg " +
                 QuoteForInterpreter("'" + EscapeInsideSingleQuotes(text) + "'"));
+  return {};
 }
 
 bool AdbClient::InstallApk(std::string_view path, std::string& errorText, const std::atomic<bool>* stop) {

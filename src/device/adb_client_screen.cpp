@@ -95,12 +95,14 @@ std::string AdbClient::DumpUi(std::optional<int> timeoutMs) {
                          kDeviceDump, "ui.xml", timeoutMs, IsWholeUiDump);
 }
 
-bool AdbClient::TapText(std::string_view text) {
+bool AdbClient::TapText(std::string_view text, CommandSent* tap) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   TapPoint p{};
   if (!FindTextCentre(DumpUi(), text, p)) return false;
-  Tap(std::to_string(p.x), std::to_string(p.y));
-  return true;
+  CommandSent sent = Tap(std::to_string(p.x), std::to_string(p.y));
+  const bool tapped = sent.sent;
+  if (tap != nullptr) *tap = std::move(sent);
+  return tapped;
 }
 
 }  // namespace lingqiao

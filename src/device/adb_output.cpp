@@ -55,6 +55,32 @@ bool FindTextCentre(std::string_view dumpUtf8, std::string_view text, TapPoint& 
   return true;
 }
 
+std::string AdbConnectComplaint(std::string_view consoleOutput) {
+  // adb 1.0.36 to 1.0.41 word a failed connect so, on a line of its own.
+  constexpr std::string_view kStarts[] = {"failed to ", "cannot ", "unable to ", "error: ", "adb: error: "};
+  while (!consoleOutput.empty()) {
+    const size_t end = consoleOutput.find('\n');
+    std::string_view line = consoleOutput.substr(0, end);
+    consoleOutput.remove_prefix(end == std::string_view::npos ? consoleOutput.size() : end + 1);
+    const auto complains = [&](std::string_view text) {
+      return std::any_of(std::begin(kStarts), std::end(kStarts),
+                         [&](std::string_view start) { return text.rfind(start, 0) == 0; });
+    };
+    // Wine's cmd echoes no command: adb's line then follows the prompt.
+    const size_t prompt = line.find('>');
+    if (!complains(line) && prompt != std::string_view::npos && complains(line.substr(prompt + 1))) {
+      line.remove_prefix(prompt + 1);
+    }
+    if (!complains(line)) continue;
+    std::string text;
+    for (char c : line) {
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) text.push_back(c);
+    }
+    return text;
+  }
+  return {};
+}
+
 std::vector<AdbDeviceEntry> ParseAdbDevices(std::string_view output) {
   std::vector<AdbDeviceEntry> devices;
   while (!output.empty()) {

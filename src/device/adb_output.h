@@ -58,4 +58,9 @@ struct InstallAnswer {
 };
 InstallAnswer ReadInstallAnswer(std::string_view answer);
 
+// adb's own complaint in the console's answer to "adb connect" ("failed to connect to
+// '127.0.0.1:5555': Connection refused", "error: ..."), without the interpreter's echo and
+// prompt, control characters left out; empty when the answer holds none.
+std::string AdbConnectComplaint(std::string_view consoleOutput);
+
 }  // namespace lingqiao

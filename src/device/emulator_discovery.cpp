@@ -38,19 +38,6 @@ bool ParsePort(std::string_view text, int& port) {
   return !text.empty() && ec == std::errc() && end == last && port > 0 && port <= 65535;
 }
 
-// The port of this PC an adb serial stands for: 127.0.0.1:P and localhost:P, and emulator-N,
-// the name adb's server gives the emulator whose adb port is N + 1; 0 for any other serial.
-int LocalPortOfSerial(std::string_view serial) {
-  int port = 0;
-  for (std::string_view host : {"127.0.0.1:", "localhost:"}) {
-    if (serial.rfind(host, 0) == 0) return ParsePort(serial.substr(host.size()), port) ? port : 0;
-  }
-  constexpr std::string_view kEmulator = "emulator-";
-  if (serial.rfind(kEmulator, 0) == 0 && ParsePort(serial.substr(kEmulator.size()), port) && port < 65535)
-    return port + 1;
-  return 0;
-}
-
 std::string LocalAddress(int port) { return "127.0.0.1:" + std::to_string(port); }
 
 // Every brand that may sit on a port, in the order of the rules, each once, and the sources
@@ -99,6 +86,17 @@ class PortTable {
 };
 
 }  // namespace
+
+int LocalPortOfSerial(std::string_view serial) {
+  int port = 0;
+  for (std::string_view host : {"127.0.0.1:", "localhost:"}) {
+    if (serial.rfind(host, 0) == 0) return ParsePort(serial.substr(host.size()), port) ? port : 0;
+  }
+  constexpr std::string_view kEmulator = "emulator-";
+  if (serial.rfind(kEmulator, 0) == 0 && ParsePort(serial.substr(kEmulator.size()), port) && port < 65535)
+    return port + 1;
+  return 0;
+}
 
 const std::vector<EmulatorPortRule>& DefaultEmulatorPortRules() {
   static const std::vector<EmulatorPortRule> rules = {
@@ -216,6 +214,9 @@ std::vector<FoundEmulator> MergeFoundEmulators(const std::vector<EmulatorPortRul
   for (const AdbDeviceEntry& device : adbDevices) {
     const int port = LocalPortOfSerial(device.serial);
     const auto known = port > 0 ? byPort.find(port) : byPort.end();
+    // adb keeps an emulator it lost for a minute, offline; with nothing answering at its port
+    // it is no emulator to run on.
+    if (port > 0 && device.state != "device" && known == byPort.end()) continue;
     if (known != byPort.end()) {
       FoundEmulator& emulator = found[known->second];
       emulator.sources |= kFoundInAdbDevices;
@@ -267,6 +268,23 @@ std::vector<FoundEmulator> FindEmulators(const EmulatorSearch& search) {
     } else if (IsAdbHandshakeAnswer(answers[i])) {
       confirmed.push_back(requests[i].port);
     }
+  }
+  // The ports of adb's offline entries that no rule named are asked now: whether anything
+  // still answers there.
+  std::vector<PortRequest> offline;
+  const std::vector<int> asked = table.Ports();
+  for (const AdbDeviceEntry& device : adbDevices) {
+    const int port = LocalPortOfSerial(device.serial);
+    if (port <= 0 || device.state == "device" || port == search.adbServerPort ||
+        std::find(asked.begin(), asked.end(), port) != asked.end() ||
+        std::any_of(offline.begin(), offline.end(), [port](const PortRequest& r) { return r.port == port; }))
+      continue;
+    offline.push_back(PortRequest{port, AdbConnectMessage(), isWholeHeader, {}});
+  }
+  const std::vector<std::string> offlineAnswers =
+      ExchangeWithLocalPorts(offline, search.connectTimeoutMs, search.answerTimeoutMs);
+  for (size_t i = 0; i < offline.size(); ++i) {
+    if (IsAdbHandshakeAnswer(offlineAnswers[i])) confirmed.push_back(offline[i].port);
   }
   return MergeFoundEmulators(search.rules, confPorts, confirmed, adbDevices);
 }

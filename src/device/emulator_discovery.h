@@ -45,6 +45,10 @@ struct FoundEmulator {
 // The text of BlueStacks 5's "bluestacks.conf" (in %ProgramData%\BlueStacks_nxt, by default
 // C:\ProgramData); empty where there is none, and on systems other than Windows.
 std::string ReadBlueStacksConf();
+// The port of this PC an adb serial stands for: 127.0.0.1:P and localhost:P, and emulator-N,
+// the name adb's server gives the emulator whose adb port is N + 1; 0 for any other serial.
+int LocalPortOfSerial(std::string_view serial);
+
 // ANDROID_ADB_SERVER_PORT when it holds a port, else adb's own 5037.
 int DefaultAdbServerPort();
 
@@ -79,7 +83,8 @@ bool ReadAdbHostAnswer(std::string_view bytes, std::string& text);
 
 // The emulators of the confirmed ports and of adb's list, duplicates merged: an address of
 // adb's list on a confirmed port (127.0.0.1:P, localhost:P, or emulator-N for port N + 1) adds
-// to that port's entry.
+// to that port's entry. An entry of this PC that adb does not show as "device" (an emulator
+// adb lost and keeps offline for a while) is left out unless its port answered.
 std::vector<FoundEmulator> MergeFoundEmulators(const std::vector<EmulatorPortRule>& rules,
                                                const std::vector<int>& confPorts,
                                                const std::vector<int>& confirmedPorts,

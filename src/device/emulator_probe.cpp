@@ -29,7 +29,7 @@ void Advance(Probe& probe, const local_socket::Watch& watch, const PortRequest& 
   if (watch.failed) return Finish(probe);
   if (probe.phase == Probe::Phase::kConnecting) {
     if (!watch.writable) return;
-    if (!local_socket::Connected(probe.handle)) return Finish(probe);
+    if (local_socket::ConnectionOutcome(probe.handle) != local_socket::Connection::kUp) return Finish(probe);
     probe.phase = Probe::Phase::kSending;
     probe.deadline = now + std::chrono::milliseconds(answerTimeoutMs);
   }
@@ -101,6 +101,31 @@ std::vector<std::string> ExchangeWithLocalPorts(const std::vector<PortRequest>& 
   }
   for (Probe& probe : probes) Finish(probe);
   return answers;
+}
+
+PortState LocalPortState(int port, int timeoutMs) {
+  const local_socket::Library library;
+  if (!library.Ready()) return PortState::kNoAnswer;
+  bool connected = false, refused = false;
+  const local_socket::Handle handle = local_socket::Connect(port, connected, &refused);
+  if (handle == local_socket::kNone) return refused ? PortState::kRefused : PortState::kNoAnswer;
+  PortState state = connected ? PortState::kListening : PortState::kNoAnswer;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  // Windows tries a refused connection again for a while before it says so.
+  for (Clock::time_point now = Clock::now(); !connected && now < deadline; now = Clock::now()) {
+    std::vector<local_socket::Watch> watch{local_socket::Watch{handle, true}};
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    if (!local_socket::Wait(watch, static_cast<int>(wait))) break;
+    if (!watch[0].writable && !watch[0].failed) continue;
+    switch (local_socket::ConnectionOutcome(handle)) {
+      case local_socket::Connection::kUp: state = PortState::kListening; break;
+      case local_socket::Connection::kRefused: state = PortState::kRefused; break;
+      case local_socket::Connection::kFailed: break;
+    }
+    break;
+  }
+  local_socket::Close(handle);
+  return state;
 }
 
 }  // namespace lingqiao

@@ -30,6 +30,12 @@ struct PortRequest {
 std::vector<std::string> ExchangeWithLocalPorts(const std::vector<PortRequest>& requests,
                                                 int connectTimeoutMs, int answerTimeoutMs);
 
+// Whether a program listens at 127.0.0.1:port: kRefused when the connection was refused
+// (nothing listens there), kNoAnswer when it neither came up nor was refused within
+// `timeoutMs` (or no socket could be had).
+enum class PortState { kListening, kRefused, kNoAnswer };
+PortState LocalPortState(int port, int timeoutMs);
+
 // Non-blocking TCP connections to 127.0.0.1, one file per platform.
 namespace local_socket {
 
@@ -51,8 +57,9 @@ class Library {
 
 // The most connections one Wait takes.
 std::size_t MaxWatched();
-// Starts connecting; kNone when that failed at once. `connected` is true when it is up already.
-Handle Connect(int port, bool& connected);
+// Starts connecting; kNone when that failed at once (`refusedAtOnce`, when given, then tells
+// whether it was refused). `connected` is true when it is up already.
+Handle Connect(int port, bool& connected, bool* refusedAtOnce = nullptr);
 struct Watch {
   Handle handle = kNone;
   bool forWriting = false;  // connecting or sending; else reading
@@ -62,8 +69,10 @@ struct Watch {
 };
 // Waits until a watched connection is ready or the time is up; false when the wait failed.
 bool Wait(std::vector<Watch>& watches, int timeoutMs);
-// After a connecting watch became writable: whether the connection came up.
-bool Connected(Handle handle);
+// After a connecting watch became writable or failed: how the connection came out. Asked
+// once: the system forgets a connection's error once it has told it.
+enum class Connection { kUp, kRefused, kFailed };
+Connection ConnectionOutcome(Handle handle);
 // Bytes sent, 0 when none can go now, -1 when the connection failed.
 long Send(Handle handle, std::string_view bytes);
 // Bytes received, 0 when the peer closed, -1 when the connection failed, -2 when none are there now.

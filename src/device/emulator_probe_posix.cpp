@@ -17,7 +17,7 @@ Library::~Library() = default;
 
 std::size_t MaxWatched() { return 1024; }
 
-Handle Connect(int port, bool& connected) {
+Handle Connect(int port, bool& connected, bool* refusedAtOnce) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return kNone;
   sockaddr_in address{};
@@ -26,6 +26,7 @@ Handle Connect(int port, bool& connected) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   if (!connected && errno != EINPROGRESS) {
+    if (refusedAtOnce != nullptr) *refusedAtOnce = errno == ECONNREFUSED;
     ::close(fd);
     return kNone;
   }
@@ -46,10 +47,11 @@ bool Wait(std::vector<Watch>& watches, int timeoutMs) {
   return true;
 }
 
-bool Connected(Handle handle) {
+Connection ConnectionOutcome(Handle handle) {
   int error = 0;
   socklen_t length = sizeof error;
-  return ::getsockopt(static_cast<int>(handle), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  if (::getsockopt(static_cast<int>(handle), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return Connection::kFailed;
+  return error == 0 ? Connection::kUp : error == ECONNREFUSED ? Connection::kRefused : Connection::kFailed;
 }
 
 long Send(Handle handle, std::string_view bytes) {

@@ -29,7 +29,7 @@ Library::~Library() {
 
 std::size_t MaxWatched() { return FD_SETSIZE; }
 
-Handle Connect(int port, bool& connected) {
+Handle Connect(int port, bool& connected, bool* refusedAtOnce) {
   const SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return kNone;
   u_long nonBlocking = 1;
@@ -40,6 +40,7 @@ Handle Connect(int port, bool& connected) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   if (!connected && ::WSAGetLastError() != WSAEWOULDBLOCK) {
+    if (refusedAtOnce != nullptr) *refusedAtOnce = ::WSAGetLastError() == WSAECONNREFUSED;
     ::closesocket(s);
     return kNone;
   }
@@ -69,11 +70,12 @@ bool Wait(std::vector<Watch>& watches, int timeoutMs) {
   return true;
 }
 
-bool Connected(Handle handle) {
+Connection ConnectionOutcome(Handle handle) {
   int error = 0;
   int length = sizeof error;
-  return ::getsockopt(Socket(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 &&
-         error == 0;
+  if (::getsockopt(Socket(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+    return Connection::kFailed;
+  return error == 0 ? Connection::kUp : error == WSAECONNREFUSED ? Connection::kRefused : Connection::kFailed;
 }
 
 long Send(Handle handle, std::string_view bytes) {

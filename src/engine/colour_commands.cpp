@@ -94,8 +94,7 @@ bool TapScreenColourOp(CommandCall& call) {
   const ColourMatch match = LookForColours(call.adb, line, similarity, captured);
   if (!captured) return Fail(call, "没有取到屏幕截图，无法查找颜色：" + line.colours);
   if (!match.found) return Fail(call, Where(line) + "没有找到颜色：" + line.colours);
-  call.adb.Tap(std::to_string(match.x), std::to_string(match.y));
-  return true;
+  return CommandWasSent(call, call.adb.Tap(std::to_string(match.x), std::to_string(match.y)));
 }
 
 bool WaitForScreenColourOp(CommandCall& call) {

@@ -139,8 +139,7 @@ bool TapScreenImageOp(CommandCall& call) {
   bool captured = false;
   const ImageMatch match = LookForPicture(call.adb, picture, threshold, line.Area(), captured);
   if (!match.found) return Fail(call, NotFound(name, captured, match, threshold, line.Area()));
-  call.adb.Tap(std::to_string(match.centreX), std::to_string(match.centreY));
-  return true;
+  return CommandWasSent(call, call.adb.Tap(std::to_string(match.centreX), std::to_string(match.centreY)));
 }
 
 bool WaitForScreenImageOp(CommandCall& call) {

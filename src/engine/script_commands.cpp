@@ -28,17 +28,13 @@ constexpr ArgumentRule Pieces(int min, int max) { return {min, max}; }
 // From `min` to `max` pieces, and four more for an area.
 constexpr ArgumentRule PiecesAndArea(int min, int max) { return {min, max + 4, max}; }
 
-bool TapOp(CommandCall& c) {
-  c.adb.Tap(c.args[0], c.args[1]);
-  return true;
-}
+bool TapOp(CommandCall& c) { return CommandWasSent(c, c.adb.Tap(c.args[0], c.args[1])); }
 bool DelayOp(CommandCall& c) {
   WaitScriptDelay(c.adb, TextToInt(c.argumentText), c.context.stop);
   return true;
 }
 bool SwipeOp(CommandCall& c) {
-  c.adb.Swipe(c.args[0], c.args[1], c.args[2], c.args[3], 100);
-  return true;
+  return CommandWasSent(c, c.adb.Swipe(c.args[0], c.args[1], c.args[2], c.args[3], 100));
 }
 bool StartAppOp(CommandCall& c) {
   c.adb.StartActivity(c.args[0], c.args[1]);
@@ -68,14 +64,8 @@ bool InstallOp(CommandCall& c) {
   c.failure.text = answer.empty() ? std::string("没有等到 adb 回答安装的结果") : "安装失败，adb 回答：" + answer;
   return false;
 }
-bool TypeTextOp(CommandCall& c) {
-  c.adb.InputText(c.argumentText);
-  return true;
-}
-bool TypeTextKeyboardOp(CommandCall& c) {
-  c.adb.InputTextByAdbKeyboard(c.argumentText);
-  return true;
-}
+bool TypeTextOp(CommandCall& c) { return CommandWasSent(c, c.adb.InputText(c.argumentText)); }
+bool TypeTextKeyboardOp(CommandCall& c) { return CommandWasSent(c, c.adb.InputTextByAdbKeyboard(c.argumentText)); }
 bool ClearDataOp(CommandCall& c) {
   c.adb.ClearAppData(c.argumentText);
   return true;
@@ -88,15 +78,14 @@ bool TapTextOp(CommandCall& c) {
   if (c.context.describeOnly) {
     return DescribeInstead(c, "试运行：将在屏幕上查找文本“" + c.argumentText + "”，点击它的中心");
   }
-  if (c.adb.TapText(c.argumentText)) return true;
+  CommandSent tap;
+  if (c.adb.TapText(c.argumentText, &tap)) return true;
+  if (!tap.sent) return CommandWasSent(c, tap);
   c.failure.kind = LineFailure::Kind::kTextNotOnScreen;
   c.failure.text = c.argumentText;
   return false;
 }
-bool KeyOp(CommandCall& c) {
-  c.adb.KeyEvent(TextToInt(c.argumentText));
-  return true;
-}
+bool KeyOp(CommandCall& c) { return CommandWasSent(c, c.adb.KeyEvent(TextToInt(c.argumentText))); }
 bool AdbCommandOp(CommandCall& c) {
   std::string output;
   c.adb.RunAdbCommand(c.argumentText, std::nullopt, &output);
@@ -104,6 +93,13 @@ bool AdbCommandOp(CommandCall& c) {
 }
 
 }  // namespace
+
+bool CommandWasSent(CommandCall& call, const CommandSent& sent) {
+  if (sent.sent) return true;
+  call.failure.kind = LineFailure::Kind::kDeviceGone;
+  call.failure.text = sent.problem;
+  return false;
+}
 
 // The twelve texts are stored exactly as users have always seen them, odd quotes and the
 // full-width parenthesis of the first one included; the later ones follow their style. Made on

@@ -12,6 +12,7 @@
 namespace lingqiao {
 
 class AdbClient;
+struct CommandSent;
 
 // Set from another thread to end a run early; waits look at it while they wait.
 using StopFlag = std::atomic<bool>;
@@ -25,11 +26,12 @@ struct LineFailure {
     kArguments,         // empty arguments or the wrong number of pieces
     kTextNotOnScreen,   // 点击屏幕文本 found no such text on the screen
     kNoDevice,          // no emulator connected (the runner's caller knows)
+    kDeviceGone,        // the emulator went away or did not get ready; `text` says so
     kOther,             // a check of the caller's own or a command's own; `text` says why
   };
   Kind kind = Kind::kNone;
   std::string_view callFormat;  // kArguments: the command's call-format text
-  std::string text;             // kTextNotOnScreen: the text looked for; kOther: the reason
+  std::string text;             // kTextNotOnScreen: the text looked for; kOther, kDeviceGone: the reason
 };
 
 // What a line runs with besides its client: the stop flag, and the folders in which picture
@@ -58,6 +60,10 @@ struct CommandCall {
 };
 
 using CommandOperation = bool (*)(CommandCall& call);
+
+// An operation's result for a device command that connects first: true when it was sent;
+// otherwise the line fails for the reason the client gave.
+bool CommandWasSent(CommandCall& call, const CommandSent& sent);
 
 // The arguments a command takes: the whole text between the parentheses as one argument, or
 // the pieces between commas (SplitText's rules: a trailing empty piece is dropped), from

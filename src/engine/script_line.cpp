@@ -44,6 +44,7 @@ std::string ReasonBody(const LineFailure& failure) {
     case Kind::kArguments: return "参数的格式不对，" + ReasonCallFormat(failure.callFormat);
     case Kind::kTextNotOnScreen: return "屏幕上没有找到文本：" + failure.text;
     case Kind::kNoDevice: return "没有连接模拟器，请先连接（重新连接）";
+    case Kind::kDeviceGone: return failure.text;
     case Kind::kOther: return failure.text;
   }
   return {};

@@ -27,7 +27,7 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
   const std::vector<std::string> lines = SplitText(scriptText, "\r\n");
   for (size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
+    if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i], {}};
     std::string callFormat;
     LineFailure failure;
     // Without a device no line runs: each would count as done while nothing reaches it.
@@ -47,12 +47,12 @@ RunOutcome RunScript(AdbClient& adb, Reporter& reporter, std::string_view script
       }
     }
     // A stop inside a wait cuts the line short; it neither succeeded nor failed.
-    if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i]};
+    if (Stopped(stop)) return {RunOutcome::End::kStopped, number, lines[i], {}};
     if (!ok) {
       reporter.AppendOutput("**错误：" + std::to_string(number) + "行代码运行出错");
       const std::string reason = LineFailureReason(failure);
       if (!reason.empty()) reporter.AppendOutput(reason);
-      return {RunOutcome::End::kFailed, number, lines[i]};
+      return {RunOutcome::End::kFailed, number, lines[i], failure};
     }
     reporter.ShowRunState("正在执行第：" + std::to_string(number) + "行代码");
   }

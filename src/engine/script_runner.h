@@ -22,6 +22,7 @@ struct RunOutcome {
   // The failing line, or the first line not run after a stop (1-based); 0 when completed.
   int lineNumber = 0;
   std::string lineText;  // that line, GBK
+  LineFailure failure;   // kFailed: why the line failed
 };
 
 // Runs the lines and writes the progress, error and completion texts; after the error line

@@ -165,12 +165,20 @@ bool SharedAdbStart::Start(AdbClient& adb, Reporter& reporter) {
   return started;
 }
 
+bool IsGone(DeviceReadiness readiness) {
+  return readiness == DeviceReadiness::kGone || readiness == DeviceReadiness::kRefused;
+}
+
 DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
                                      std::string_view getpropExchange) {
   std::string state;
+  bool listed = false;
   for (const AdbDeviceEntry& entry : ParseAdbDevices(devices)) {
-    if (entry.serial == serial) state = entry.state;
+    if (entry.serial != serial) continue;
+    listed = true;
+    state = entry.state;
   }
+  if (!listed) return DeviceReadiness::kGone;
   // "connecting" and "authorizing" come before "offline" in newer servers.
   if (state == "offline" || state == "connecting" || state == "authorizing") return DeviceReadiness::kOffline;
   if (state != "device") return DeviceReadiness::kUnknown;
@@ -182,10 +190,29 @@ DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string
   return value == "1" ? DeviceReadiness::kReady : DeviceReadiness::kBooting;
 }
 
+std::string DeviceGoneText(const std::string& serial, DeviceReadiness readiness, std::string_view adbSaid) {
+  std::string text = "模拟器 " + serial + " 已断开：" +
+                     (readiness == DeviceReadiness::kRefused
+                          ? "adb 的设备列表中它为 offline，而它的端口上已没有程序在监听（连接被拒绝）"
+                          : "adb 的设备列表中已没有它");
+  if (!adbSaid.empty()) text += "；adb：" + std::string(adbSaid);
+  return text;
+}
+
 namespace {
 
 // adb's server answers from memory; the device's shell in a few milliseconds.
 constexpr int kServerConnectMs = 300, kServerAnswerMs = 2000;
+// Windows tries a refused connection again for up to two seconds before it says so.
+constexpr int kRefusalMs = 3000;
+
+// adb's server keeps a TCP emulator it lost for a minute, offline, while it tries to connect
+// again: where nothing listens at the emulator's port any more, it is gone, not starting.
+DeviceReadiness OfflineOrRefused(const std::string& serial) {
+  const int port = LocalPortOfSerial(serial);
+  if (port > 0 && LocalPortState(port, kRefusalMs) == PortState::kRefused) return DeviceReadiness::kRefused;
+  return DeviceReadiness::kOffline;
+}
 
 // adb's server's device list, asked directly.
 bool AskDeviceList(int serverPort, std::string& devices) {
@@ -204,8 +231,9 @@ ReadinessProbe AdbServerOfflineProbe(int serverPort) {
   return [serverPort](const std::string& serial) {
     std::string devices;
     if (!AskDeviceList(serverPort, devices)) return DeviceReadiness::kUnknown;
-    return ReadinessFromAnswers(devices, serial, {}) == DeviceReadiness::kOffline ? DeviceReadiness::kOffline
-                                                                                  : DeviceReadiness::kUnknown;
+    const DeviceReadiness listed = ReadinessFromAnswers(devices, serial, {});
+    if (listed == DeviceReadiness::kOffline) return OfflineOrRefused(serial);
+    return listed == DeviceReadiness::kGone ? DeviceReadiness::kGone : DeviceReadiness::kUnknown;
   };
 }
 
@@ -214,7 +242,8 @@ ReadinessProbe AdbServerReadinessProbe(int serverPort) {
     std::string devices;
     if (!AskDeviceList(serverPort, devices)) return DeviceReadiness::kUnknown;
     if (ReadinessFromAnswers(devices, serial, "OKAYOKAY1") != DeviceReadiness::kReady) {
-      return ReadinessFromAnswers(devices, serial, {});
+      const DeviceReadiness listed = ReadinessFromAnswers(devices, serial, {});
+      return listed == DeviceReadiness::kOffline ? OfflineOrRefused(serial) : listed;
     }
     // The shell request follows the transport's OKAY; the shell's output ends when the server
     // closes the connection.
@@ -234,11 +263,15 @@ ReadyWait DefaultReadyWait(std::function<bool()> stopped) {
   return wait;
 }
 
-bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait) {
-  if (!wait.probe) return true;
+ReadyWaitResult WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait, std::string_view adbSaid) {
+  using End = ReadyWaitResult::End;
+  if (!wait.probe) return {};
   const std::string serial = adb.GetDeviceAddress();
   DeviceReadiness readiness = wait.probe(serial);
-  if (readiness != DeviceReadiness::kOffline && readiness != DeviceReadiness::kBooting) return true;
+  // Gone is gone at once: the minute adb's server keeps a lost emulator offline would only
+  // end in "ready" when the server gives up on it.
+  if (IsGone(readiness)) return {End::kGone, DeviceGoneText(serial, readiness, adbSaid)};
+  if (readiness != DeviceReadiness::kOffline && readiness != DeviceReadiness::kBooting) return {};
   reporter.AppendOutput(readiness == DeviceReadiness::kOffline ? "模拟器尚未就绪（offline），等待…"
                                                                : "模拟器正在启动，等待…");
   Clock& clock = adb.GetClock();
@@ -247,21 +280,26 @@ bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait) {
   for (;;) {
     if (wait.stopped && wait.stopped()) {
       reporter.AppendOutput("已停止等待模拟器");
-      return false;
+      return {End::kStopped, "已停止等待模拟器"};
     }
     if (clock.TickCount() - start >= static_cast<uint64_t>(wait.limitMs)) {
-      reporter.AppendOutput("模拟器在 " + seconds + " 秒内未就绪（" +
-                            (readiness == DeviceReadiness::kOffline ? "仍为 offline" : "sys.boot_completed 不为 1") +
-                            "），不再等待");
-      return false;
+      const std::string state = readiness == DeviceReadiness::kOffline ? "仍为 offline" : "sys.boot_completed 不为 1";
+      reporter.AppendOutput("模拟器在 " + seconds + " 秒内未就绪（" + state + "），不再等待");
+      return {End::kTimedOut, "模拟器 " + serial + " 在 " + seconds + " 秒内未就绪（" + state + "）"};
     }
     clock.Sleep(wait.pollMs);
     readiness = wait.probe(serial);
-    // Gone from adb's list as well counts as the end of the wait: nothing is left to wait for.
+    if (IsGone(readiness)) {
+      reporter.AppendOutput(readiness == DeviceReadiness::kRefused
+                                ? "模拟器已断开（它的端口上已没有程序在监听），不再等待"
+                                : "模拟器已断开（adb 的设备列表中已没有它），不再等待");
+      return {End::kGone, DeviceGoneText(serial, readiness, adbSaid)};
+    }
+    // adb's server not answering leaves nothing to wait for.
     if (readiness == DeviceReadiness::kReady || readiness == DeviceReadiness::kUnknown) break;
   }
   reporter.AppendOutput("模拟器已就绪");
-  return true;
+  return {};
 }
 
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address, const ReadyWait& wait) {
@@ -269,12 +307,21 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
   adb.SetConnectionHandler(nullptr);
   adb.SetDeviceAddress(address);
   bool connected = adb.ConnectDevice();
+  ReadyWaitResult ready;
   // An emulator that has not answered adb's handshake yet keeps adb's connect waiting beyond
   // the attempts; adb's server knows it as offline, and it is waited for as a starting one.
-  if (!connected && wait.probe && wait.probe(adb.GetDeviceAddress()) == DeviceReadiness::kOffline) {
-    connected = WaitUntilReady(adb, reporter, wait);
+  // One that adb keeps offline though nothing listens at its port any more is gone.
+  if (!connected && wait.probe) {
+    const DeviceReadiness readiness = wait.probe(adb.GetDeviceAddress());
+    if (readiness == DeviceReadiness::kOffline) {
+      ready = WaitUntilReady(adb, reporter, wait);
+      connected = ready.Ready();
+    } else if (readiness == DeviceReadiness::kRefused) {
+      ready = {ReadyWaitResult::End::kGone, DeviceGoneText(adb.GetDeviceAddress(), readiness, {})};
+    }
   } else if (connected) {
-    connected = WaitUntilReady(adb, reporter, wait);
+    ready = WaitUntilReady(adb, reporter, wait);
+    connected = ready.Ready();
   }
   TellAboutVersionClash(adb, reporter);
   // adb says "already connected" to a device that has not allowed this computer as well;
@@ -282,13 +329,15 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
   const bool unauthorized = connected && adb.GetDeviceState() == "unauthorized";
   connected = connected && !unauthorized;
   if (connected) {
-    adb.SetConnectionHandler([&adb, &reporter, wait](bool wasThere) {
-      // A connection adb made anew may be to an emulator that starts again; one it kept may be
-      // offline for now.
-      if (wasThere && !(wait.offlineProbe && wait.offlineProbe(adb.GetDeviceAddress()) == DeviceReadiness::kOffline)) {
-        return;
+    adb.SetConnectionHandler([&adb, &reporter, wait](bool wasThere, const std::string& adbAnswer) -> CommandSent {
+      // A connection adb made anew may be to an emulator that starts again, or adb could not
+      // make it; one it kept may be offline for now, or kept though the emulator is gone.
+      if (wasThere && !(wait.offlineProbe && wait.offlineProbe(adb.GetDeviceAddress()) != DeviceReadiness::kUnknown)) {
+        return {};
       }
-      WaitUntilReady(adb, reporter, wait);
+      const ReadyWaitResult result = WaitUntilReady(adb, reporter, wait, AdbConnectComplaint(adbAnswer));
+      if (result.Ready()) return {};
+      return {false, result.problem};
     });
     reporter.AppendOutput("连接成功！");
     reporter.RefreshThumbnail(adb);
@@ -296,6 +345,7 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
     return true;
   }
   reporter.AppendOutput("连接模拟器端口：" + adb.GetDeviceAddress() + " 失败");
+  if (ready.end == ReadyWaitResult::End::kGone) reporter.AppendOutput(ready.problem);
   if (unauthorized) {
     reporter.AppendOutput("模拟器未允许本机调试（unauthorized）：请在模拟器上允许USB调试，然后重新连接");
   }
@@ -303,9 +353,9 @@ bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view addr
 }
 
 bool StartupAdbSteps(AdbClient& adb, Reporter& reporter, std::string_view adbPath,
-                     int& attempts, std::string_view address) {
+                     int& attempts, std::string_view address, const ReadyWait& wait) {
   if (!StartAdb(adb, reporter, adbPath, attempts)) return false;
-  return ConnectToEmulator(adb, reporter, address);
+  return ConnectToEmulator(adb, reporter, address, wait);
 }
 
 }  // namespace lingqiao

@@ -96,19 +96,28 @@ enum class DeviceReadiness {
   kReady,    // online and sys.boot_completed is 1
   kOffline,  // adb knows it, but it has not answered adb's handshake (yet)
   kBooting,  // online, still starting: sys.boot_completed is not 1
-  kUnknown,  // not in adb's list, or adb's server did not answer: nothing to wait for
+  kUnknown,  // adb's server did not answer: nothing to wait for
+  kGone,     // not in adb's list: no emulator there to wait for
+  kRefused,  // offline in adb's list, and nothing listens at its port of this PC any more
 };
+// Gone or refused: the emulator is not there, and waiting would not bring it back.
+bool IsGone(DeviceReadiness readiness);
 using ReadinessProbe = std::function<DeviceReadiness(const std::string& serial)>;
 // Asks adb's server on 127.0.0.1:`serverPort` directly (its device list, then getprop
-// through its transport), so that the console's loose exchange is not in the way.
+// through its transport), so that the console's loose exchange is not in the way; for an
+// offline emulator of this PC, whether its port still takes connections.
 ReadinessProbe AdbServerReadinessProbe(int serverPort);
-// Only the device list: kOffline or kUnknown, never a shell on the device; cheap enough for
-// every tap.
+// Only the device list (and the port of an offline one): kOffline, kGone, kRefused or
+// kUnknown (online, or no answer), never a shell on the device; cheap enough for every tap.
 ReadinessProbe AdbServerOfflineProbe(int serverPort);
 // From the server's answers: "host:devices" text, and the bytes of the
 // "host:transport:SERIAL" + "shell:getprop sys.boot_completed" exchange (empty when not asked).
+// An offline device is kOffline here: whether its port refuses is the probe's to ask.
 DeviceReadiness ReadinessFromAnswers(std::string_view devices, const std::string& serial,
                                      std::string_view getpropExchange);
+// The text that says an emulator is gone: its serial, what adb's list shows of it, and what
+// adb said when it was to be connected (`adbSaid`, its own words; empty: nothing to add).
+std::string DeviceGoneText(const std::string& serial, DeviceReadiness readiness, std::string_view adbSaid);
 
 // Waiting for an emulator that is offline or still starting, after a connection.
 struct ReadyWait {
@@ -124,21 +133,36 @@ struct ReadyWait {
 // environment names.
 ReadyWait DefaultReadyWait(std::function<bool()> stopped = nullptr);
 
+// How a wait for an emulator ended.
+struct ReadyWaitResult {
+  enum class End { kReady, kGone, kTimedOut, kStopped };
+  End end = End::kReady;
+  // Not ready: why, naming the emulator (GBK).
+  std::string problem;
+  bool Ready() const { return end == End::kReady; }
+};
+
 // Waits, through the client's clock, while the probe says offline or starting: one line when
-// the wait starts ("模拟器正在启动，等待…") and one when it ends. True when there was nothing to
-// wait for or the emulator got ready; false when the time ran out or the stop came.
-bool WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait);
+// the wait starts ("模拟器正在启动，等待…") and one when it ends. Ready when there was nothing to
+// wait for or the emulator got ready. An emulator gone (not in adb's list, or nothing
+// listening at its port) ends it at once, without waiting; `adbSaid` is what adb answered the
+// connect before the wait, for the text that says so.
+ReadyWaitResult WaitUntilReady(AdbClient& adb, Reporter& reporter, const ReadyWait& wait,
+                               std::string_view adbSaid = {});
 
 // Sets the address, connects (the client makes its own repeated attempts), waits while the
 // emulator is offline or starting, and reports "连接成功！", the thumbnail and "连接成功：" +
-// address as the status; or "连接模拟器端口：" + address + " 失败". A connection that drops later
-// and is made again by a device command waits the same way.
+// address as the status; or "连接模拟器端口：" + address + " 失败" (and, for an emulator adb
+// still lists though nothing listens at its port, a line that says so). A connection that
+// drops later and is made again by a device command waits the same way, and that command is
+// not sent when the emulator is gone or does not get ready.
 bool ConnectToEmulator(AdbClient& adb, Reporter& reporter, std::string_view address,
                        const ReadyWait& wait = DefaultReadyWait());
 
 // The start-up thread's adb steps: StartAdb, and after a successful start the connection to
 // `address`.
 bool StartupAdbSteps(AdbClient& adb, Reporter& reporter, std::string_view adbPath,
-                     int& attempts, std::string_view address = kDefaultEmulatorAddress);
+                     int& attempts, std::string_view address = kDefaultEmulatorAddress,
+                     const ReadyWait& wait = DefaultReadyWait());
 
 }  // namespace lingqiao

@@ -1,6 +1,7 @@
 // The controller's start, end, commands, device work and run.
 #include "ui/main_controller.h"
 
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -190,9 +191,44 @@ void MainController::OnCommand(Command command) {
 
 // --- Start-up and connection ---
 
+namespace {
+
+// The emulator a connection under way, or asked for, goes to; empty when there is none.
+std::string ConnectionUnderWay(MainController::Shared& shared) {
+  std::lock_guard<std::mutex> lock(shared.emulatorsMutex);
+  return !shared.reconnectTo.empty() ? shared.reconnectTo : shared.connectingTo;
+}
+
+// Ends what a connection marks as under way, however it ends; under the device lock.
+class ConnectionMark {
+ public:
+  ConnectionMark(MainController::Shared& shared, std::string MainController::Shared::*mark, const std::string& address)
+      : shared_(shared), mark_(mark) {
+    std::lock_guard<std::mutex> lock(shared_.emulatorsMutex);
+    shared_.*mark_ = address;
+  }
+  ~ConnectionMark() {
+    {
+      std::lock_guard<std::mutex> lock(shared_.emulatorsMutex);
+      (shared_.*mark_).clear();
+    }
+    shared_.connectionEnded.notify_all();
+  }
+  ConnectionMark(const ConnectionMark&) = delete;
+  ConnectionMark& operator=(const ConnectionMark&) = delete;
+
+ private:
+  MainController::Shared& shared_;
+  std::string MainController::Shared::*mark_;
+};
+
+}  // namespace
+
 // Connects under the device lock (held by the caller) and keeps the outcome for the runs: a
 // failed connection also shows in the status panel, so that no earlier success stays there.
 void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& address) {
+  ConnectionMark mark(shared, &Shared::connectingTo, address);
+  shared.reporter.ShowStatus("正在连接：" + address);
   // 停止 ends a wait for a starting emulator: the wait of this connection, and that of a
   // connection made again during a run, as it ends the run.
   shared.connectStop = false;
@@ -347,13 +383,25 @@ void MainController::OnReconnectClicked() {
       if (chosen == FoundEmulatorItemText(emulator)) address = emulator.address;
     }
   }
-  if (!shared_->adb || shared_->reconnecting.exchange(true)) return;
+  if (!shared_->adb) return;
+  const std::string underWay = ConnectionUnderWay(*shared_);
+  if (!underWay.empty()) {
+    AppendOutput("正在连接模拟器 " + underWay + "，这次连接结束后才能再次重新连接");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+    shared_->reconnectTo = address;
+  }
   const bool started = StartWorker([adb = shared_->adb, address](Shared& shared) {
-    BusyFlag busy(shared.reconnecting);
     std::lock_guard<std::mutex> lock(shared.deviceMutex);
+    ConnectionMark mark(shared, &Shared::reconnectTo, address);
     Connect(shared, *adb, address);
   });
-  if (!started) shared_->reconnecting = false;
+  if (!started) {
+    std::lock_guard<std::mutex> lock(shared_->emulatorsMutex);
+    shared_->reconnectTo.clear();
+  }
 }
 
 void MainController::OnRefreshClicked() {
@@ -392,15 +440,24 @@ void MainController::RunScriptCommand() {
   // The run goes over the text as it is now; later edits do not change it.
   std::string text = EditorText();
   AppendOutput("START：开始执行代码");
+  // A connection asked for before the run comes first: the run goes to that emulator.
+  const std::string underWay = ConnectionUnderWay(*shared_);
+  if (!underWay.empty()) AppendOutput("正在连接模拟器 " + underWay + "，连接结束后开始运行");
   // Picture files are looked for beside the script as it is saved now.
   ScriptContext context;
   context.scriptFolder = FolderOf(currentScriptPath_);
   context.programFolder = shared_->paths.programFolder;
   const bool started = StartWorker([adb = shared_->adb, text = std::move(text),
                                     context = std::move(context)](Shared& shared) mutable {
+    bool deviceGone = false;
     {
       BusyFlag busy(shared.running);
-      std::lock_guard<std::mutex> lock(shared.deviceMutex);
+      std::unique_lock<std::mutex> lock(shared.deviceMutex);
+      // A stop that comes meanwhile is not waited on for more than a moment.
+      while (!ConnectionUnderWay(shared).empty() && !shared.stop) {
+        shared.connectionEnded.wait_for(lock, std::chrono::milliseconds(100));
+      }
+      shared.reporter.ShowBusyStatus(kRunningStatus);
       context.stop = &shared.stop;
       const RunOutcome outcome = RunScript(*adb, shared.reporter, text, context, shared.connected);
       // The run-state panel tells how the run ended: a failed or stopped run leaves no
@@ -411,9 +468,14 @@ void MainController::RunScriptCommand() {
       } else if (outcome.end == RunOutcome::End::kFailed) {
         shared.reporter.ShowRunState("第" + std::to_string(outcome.lineNumber) + "行代码运行出错");
       }
+      // An emulator that went away is no longer connected: the next run says so at once.
+      deviceGone = outcome.end == RunOutcome::End::kFailed &&
+                   outcome.failure.kind == LineFailure::Kind::kDeviceGone;
+      if (deviceGone) shared.connected = false;
       shared.reporter.AppendOutput("END：代码执行完毕");
       // A stopped run ends at once, without the capture's wait.
       if (outcome.end != RunOutcome::End::kStopped) shared.reporter.RefreshThumbnail(*adb);
+      if (deviceGone) shared.reporter.ShowStatus("连接失败：" + adb->GetDeviceAddress());
     }
     // Once a new run may start, the status that one was going goes.
     shared.reporter.EndBusyStatus(kRunningStatus);
@@ -424,6 +486,7 @@ void MainController::RunScriptCommand() {
 void MainController::StopScriptCommand() {
   if (shared_->running) shared_->stop = true;
   if (shared_->connecting) shared_->connectStop = true;
+  shared_->connectionEnded.notify_all();
 }
 
 bool MainController::IsRunning() const { return shared_->running; }

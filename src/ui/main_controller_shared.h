@@ -63,7 +63,6 @@ struct MainController::Shared {
   // The last connection's outcome: a run without a device fails at its first line.
   std::atomic<bool> connected{false};
   std::atomic<bool> running{false};
-  std::atomic<bool> reconnecting{false};
   std::atomic<bool> refreshing{false};
   std::atomic<bool> searching{false};
   // The emulator search and what it found last, for the reconnect button's mapping.
@@ -71,6 +70,13 @@ struct MainController::Shared {
   EmulatorFinder findEmulators;
   std::vector<FoundEmulator> found;
   ReadinessProbe readinessProbe;  // none: adb's server's answers
+  // The emulator the reconnect button asked for, from the press to the end of its connection;
+  // and the one a connection is being made to (the start-up's too). Empty: none.
+  std::string reconnectTo;
+  std::string connectingTo;
+  // Told, under deviceMutex, when a connection has ended: a run asked for meanwhile waits
+  // for it.
+  std::condition_variable_any connectionEnded;
   StopFlag stop{false};
   // 停止 while a connection waits for a starting emulator (the start-up's, the reconnect
   // button's) ends that wait, run or no run.

@@ -121,4 +121,24 @@ if centre=$("$root/tests/support/cut_screen_text.sh" "$device" 设置 "$folder/�
 else
   failures=$((failures + 1))
 fi
+
+# The runner's end after its adb server was killed: the bridge starts a new one while Wine's
+# cmd runs it, the console's last prompt may come only with the runner's closing check, and a
+# line may be dropped on the way. Every run ends, long before its time-outs would allow.
+cp "$root/examples/taps-and-swipes.Wexil" "$work/app/"
+ended=0
+for run in $(seq 20); do
+  adb kill-server >/dev/null 2>&1
+  timeout -s KILL 120 "$root/cmake/wine-run" "${arch[@]}" "$work/app/lingqiao-run.exe" --device "$device" \
+    "$work/app/taps-and-swipes.Wexil" >"$work/end.txt" 2>&1
+  status=$?
+  if [ "$status" = 0 ] && iconv -f GBK -t UTF-8 "$work/end.txt" | grep -q 'END：代码执行完毕'; then
+    ended=$((ended + 1))
+  else
+    echo "run $run after adb kill-server ended with $status (137: did not end in 120 s):"
+    iconv -f GBK -t UTF-8 "$work/end.txt" | tail -5
+    failures=$((failures + 1))
+  fi
+done
+echo "ended after adb kill-server: $ended of 20 runs"
 exit $((failures > 0))

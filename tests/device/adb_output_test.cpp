@@ -70,5 +70,26 @@ TEST(AdbOutput, TextPatternOverDumps) {
   EXPECT_EQ(bounds.SubMatchCount(), 0);
 }
 
+// The console's answers to "adb connect" as the interpreters print them: the echo of the
+// command, adb's line, the blank line and the prompt.
+TEST(AdbOutput, ConnectComplaint) {
+  const struct {
+    const char* output;
+    const char* complaint;
+  } cases[] = {
+      {"C:\\lq\\Orvane>adb connect 127.0.0.1:5555\r\n"
+       "failed to connect to '127.0.0.1:5555': Connection refused\r\n\r\nC:\\lq\\Orvane>",
+       "failed to connect to '127.0.0.1:5555': Connection refused"},
+      {"/opt/lq/Orvane>adb connect 127.0.0.1:5555\r\nfailed to authenticate to 127.0.0.1:5555\r\n\r\n",
+       "failed to authenticate to 127.0.0.1:5555"},
+      // Wine's cmd echoes nothing; a bell in adb's text is not passed on.
+      {"Z:\\lq>cannot connect to 127.0.0.1:1: \x07refused\r\n", "cannot connect to 127.0.0.1:1: refused"},
+      {"C:\\lq>adb connect 127.0.0.1:5555\r\nalready connected to 127.0.0.1:5555\r\n\r\nC:\\lq>", ""},
+      {"C:\\lq>adb connect 127.0.0.1:5555\r\n", ""},  // adb's answer not come yet
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AdbConnectComplaint(c.output), c.complaint) << c.output;
+}
+
 }  // namespace
 }  // namespace lingqiao

@@ -137,6 +137,20 @@ TEST(EmulatorDiscoverySim, APlainPortSaysTextThatIsNoAdbAnswer) {
   EXPECT_TRUE(IsAdbHandshakeAnswer(answers[1]));
 }
 
+// Whether anything listens at a port: what tells an emulator that has ended from one that is
+// starting, while adb's server still lists both as offline.
+TEST(EmulatorDiscoverySim, APortThatRefusesIsToldFromOneThatListens) {
+  AdbSession session(1, {"--offline", "60000"});
+  REQUIRE_SESSION(session);
+  EXPECT_EQ(LocalPortState(session.Port(), 3000), PortState::kListening);  // listening, silent
+  int free = session.Port() + 1;
+  while (!CanBindPort(free)) ++free;
+  EXPECT_EQ(LocalPortState(free, 3000), PortState::kRefused);
+  const int port = session.Port();
+  session.StopSimulator();
+  EXPECT_EQ(LocalPortState(port, 3000), PortState::kRefused);
+}
+
 // The makers' own ports, where this machine has them free.
 TEST(EmulatorDiscoverySim, TheRealRulePorts) {
   const int ports[] = {16384, 62001, 5557, 21503};

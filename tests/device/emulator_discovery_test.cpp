@@ -162,6 +162,16 @@ TEST(EmulatorDiscovery, MergeNamesEachEmulatorOnceWhateverFoundIt) {
     EXPECT_EQ(found[i].sources, expected[i].sources) << i;
     EXPECT_EQ(found[i].adbState, expected[i].state) << i;
   }
+  // An emulator adb lost and keeps offline for its minute, where nothing answers at its port, is
+  // none to list; one offline whose port answered is; offline serials that are not of this PC
+  // cannot be asked and stay.
+  const auto stale = MergeFoundEmulators(rules, {}, {16448},
+                                         {{"127.0.0.1:16416", "offline"}, {"127.0.0.1:16448", "offline"},
+                                          {"emulator-5560", "offline"}, {"192.168.1.9:5555", "offline"}});
+  ASSERT_EQ(stale.size(), 2u);
+  EXPECT_EQ(stale[0].address, "127.0.0.1:16448");
+  EXPECT_EQ(stale[0].adbState, "offline");
+  EXPECT_EQ(stale[1].address, "192.168.1.9:5555");
   // A serial first known by its emulator- name takes the address once adb names that too.
   const auto late = MergeFoundEmulators(rules, {}, {}, {{"emulator-5556", "device"}, {"127.0.0.1:5557", "device"}});
   ASSERT_EQ(late.size(), 1u);

@@ -358,15 +358,20 @@ PngImage ButtonsPage() {
   return page;
 }
 
-TEST(ScreenCommands, ColoursAndAreasDecideWhereATapGoes) {
-  const PngImage page = ButtonsPage();
-  PictureFolder script;
+// The page's upper red button as red.png in `script`.
+void PutRedButton(const PngImage& page, const PictureFolder& script) {
   PngImage red{44, 24, {}};
   for (int y = 0; y < 24; ++y) {
     const auto row = page.rgba.begin() + ((108 + y) * page.width + 118) * 4;
     red.rgba.insert(red.rgba.end(), row, row + 44 * 4);
   }
   WriteWholeFile(script.Folder() + PathSeparator() + "red.png", EncodePng(red));
+}
+
+TEST(ScreenCommands, ColoursAndAreasDecideWhereATapGoes) {
+  const PngImage page = ButtonsPage();
+  PictureFolder script;
+  PutRedButton(page, script);
   ScriptContext context;
   context.scriptFolder = script.Folder();
   const struct {
@@ -414,6 +419,28 @@ TEST(ScreenCommands, ColoursAndAreasDecideWhereATapGoes) {
   RecordedClient blind;
   EXPECT_EQ(LineFailureReason(RunLine(blind, "点击屏幕颜色(FF8800)", context).failure),
             "原因：没有取到屏幕截图，无法查找颜色：FF8800");
+}
+
+// The emulator went away between the capture and the tap: the picture and colour lines fail
+// with the client's reason, as a plain tap does, and nothing is tapped.
+TEST(ScreenCommands, ATapThatIsNotSentFailsTheLookingLines) {
+  const PngImage page = ButtonsPage();
+  PictureFolder script;
+  PutRedButton(page, script);
+  ScriptContext context;
+  context.scriptFolder = script.Folder();
+  for (const char* line : {"点击屏幕图片(red.png)", "点击屏幕颜色(FF8800|12,0,FFFFFF)"}) {
+    SCOPED_TRACE(line);
+    RecordedClient client = ScreenDevice(EncodePng(page));
+    client.adb->SetConnectionHandler([](bool, const std::string&) {
+      return CommandSent{false, "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它"};
+    });
+    const LineRun run = RunLine(client, line, context);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.failure.kind, LineFailure::Kind::kDeviceGone);
+    EXPECT_EQ(LineFailureReason(run.failure), "原因：模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它");
+    for (const std::string& sent : client.Lines()) EXPECT_EQ(sent.find("input tap"), std::string::npos) << sent;
+  }
 }
 
 // 安装应用 with a name that is not a whole path installs the APK beside the script (or in

@@ -137,7 +137,8 @@ TEST(StartupAdbSteps, StartsConnectsAndShowsTheScreen) {
   });
   RecordingReporter reporter(false);
   int attempts = 0;
-  EXPECT_TRUE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts));
+  // No wait: the console is this test's, whatever adb server the machine runs.
+  EXPECT_TRUE(StartupAdbSteps(*client.adb, reporter, DefaultAdbPath(), attempts, kDefaultEmulatorAddress, ReadyWait()));
   EXPECT_EQ(reporter.Events(),
             (std::vector<Event>{{Kind::kOutput, "正在开启ADB服务"},
                                 {Kind::kOutput, "开启ADB服务成功，开始连接"},
@@ -157,7 +158,7 @@ TEST(ConnectToEmulator, FailureNamesTheAddress) {
   for (const Case& c : cases) {
     RecordedClient client;
     RecordingReporter reporter(false);
-    EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, c.address));
+    EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, c.address, ReadyWait()));
     EXPECT_EQ(reporter.Events(), (std::vector<Event>{{Kind::kOutput, c.line}}));
     // The client's own ten attempts, and nothing else.
     const auto lines = client.Lines();
@@ -265,11 +266,12 @@ TEST(ReadinessFromAnswers, StateFromTheListThenBootCompleted) {
       {"127.0.0.1:62001", "", DeviceReadiness::kOffline},
       {"127.0.0.1:16384", "OKAYFAIL0012device offline", DeviceReadiness::kUnknown},
       {"127.0.0.1:16384", "", DeviceReadiness::kUnknown},  // no answer: nothing to wait for
-      {"127.0.0.1:5555", "OKAYOKAY1\n", DeviceReadiness::kUnknown},  // not in the list
+      {"127.0.0.1:5555", "OKAYOKAY1\n", DeviceReadiness::kGone},  // not in the list
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadinessFromAnswers(list, c.serial, c.getprop), c.readiness) << c.serial << " " << c.getprop;
   }
+  EXPECT_EQ(ReadinessFromAnswers("", "127.0.0.1:16384", ""), DeviceReadiness::kGone);  // an empty list
 }
 
 // A probe that gives its answers in turn and then the last one for ever.
@@ -285,34 +287,63 @@ ReadyWait Scripted(std::vector<DeviceReadiness> answers, int* probes = nullptr) 
 
 TEST(WaitUntilReady, OneLineWhenTheWaitStartsAndOneWhenItEnds) {
   using R = DeviceReadiness;
+  using End = ReadyWaitResult::End;
   const std::string starting = "模拟器正在启动，等待…";
   const std::string offline = "模拟器尚未就绪（offline），等待…";
   struct Case {
     const char* name;
     std::vector<R> answers;
-    bool ready;
+    End end;
     std::vector<std::string> lines;
+    std::string problem;
   } cases[] = {
-      {"ready at once: no lines", {R::kReady}, true, {}},
-      {"not known to adb: nothing to wait for", {R::kUnknown}, true, {}},
-      {"booting, then ready", {R::kBooting, R::kBooting, R::kBooting, R::kReady}, true, {starting, "模拟器已就绪"}},
-      {"offline, then booting, then ready", {R::kOffline, R::kBooting, R::kReady}, true, {offline, "模拟器已就绪"}},
-      {"never ready", {R::kBooting}, false,
-       {starting, "模拟器在 60 秒内未就绪（sys.boot_completed 不为 1），不再等待"}},
+      {"ready at once: no lines", {R::kReady}, End::kReady, {}, ""},
+      {"adb's server did not answer: nothing to wait for", {R::kUnknown}, End::kReady, {}, ""},
+      {"booting, then ready", {R::kBooting, R::kBooting, R::kBooting, R::kReady}, End::kReady,
+       {starting, "模拟器已就绪"}, ""},
+      {"offline, then booting, then ready", {R::kOffline, R::kBooting, R::kReady}, End::kReady,
+       {offline, "模拟器已就绪"}, ""},
+      {"never ready", {R::kBooting}, End::kTimedOut,
+       {starting, "模拟器在 60 秒内未就绪（sys.boot_completed 不为 1），不再等待"},
+       "模拟器 127.0.0.1:6555 在 60 秒内未就绪（sys.boot_completed 不为 1）"},
+      // A lost emulator that adb's server keeps offline for its minute, then drops: gone, and
+      // not taken for ready when the server lets it go.
+      {"not in adb's list: gone at once", {R::kGone}, End::kGone, {},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它"},
+      {"offline with nothing listening: gone at once", {R::kRefused}, End::kGone, {},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中它为 offline，而它的端口上已没有程序在监听（连接被拒绝）"},
+      {"offline, then dropped from adb's list", {R::kOffline, R::kOffline, R::kGone}, End::kGone,
+       {offline, "模拟器已断开（adb 的设备列表中已没有它），不再等待"},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它"},
+      {"starting, then its port refuses", {R::kBooting, R::kRefused}, End::kGone,
+       {starting, "模拟器已断开（它的端口上已没有程序在监听），不再等待"},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中它为 offline，而它的端口上已没有程序在监听（连接被拒绝）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordedClient client;
     RecordingReporter reporter(false);
-    EXPECT_EQ(WaitUntilReady(*client.adb, reporter, Scripted(c.answers)), c.ready);
+    const ReadyWaitResult result = WaitUntilReady(*client.adb, reporter, Scripted(c.answers));
+    EXPECT_EQ(result.end, c.end);
+    EXPECT_EQ(result.problem, c.problem);
     EXPECT_EQ(reporter.OutputLines(), c.lines);
     // The wait goes through the client's clock (which does not wait here), in polls of 500 ms.
-    if (!c.ready) {
+    if (c.end == End::kTimedOut) {
       EXPECT_GE(client.clock->PausedMs(), 60000);
       EXPECT_LT(client.clock->PausedMs(), 61000);
+    } else {
+      EXPECT_LT(client.clock->PausedMs(), 2000);
     }
     EXPECT_TRUE(client.Lines().empty());  // the probe asks adb's server, not the console
   }
+  // What adb answered the connect is said with it.
+  RecordedClient client;
+  RecordingReporter reporter(false);
+  EXPECT_EQ(WaitUntilReady(*client.adb, reporter, Scripted({R::kGone}),
+                           "failed to connect to '127.0.0.1:6555': Connection refused")
+                .problem,
+            "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它；adb：failed to connect to '127.0.0.1:6555': "
+            "Connection refused");
 }
 
 TEST(WaitUntilReady, AStopEndsTheWait) {
@@ -321,7 +352,7 @@ TEST(WaitUntilReady, AStopEndsTheWait) {
   int probes = 0;
   ReadyWait wait = Scripted({DeviceReadiness::kBooting}, &probes);
   wait.stopped = [&probes] { return probes >= 3; };
-  EXPECT_FALSE(WaitUntilReady(*client.adb, reporter, wait));
+  EXPECT_EQ(WaitUntilReady(*client.adb, reporter, wait).end, ReadyWaitResult::End::kStopped);
   EXPECT_EQ(reporter.OutputLines(), (std::vector<std::string>{"模拟器正在启动，等待…", "已停止等待模拟器"}));
   EXPECT_EQ(probes, 3);
 }
@@ -331,7 +362,7 @@ TEST(WaitUntilReady, TheLimitIsTheCallers) {
   RecordingReporter reporter(false);
   ReadyWait wait = Scripted({DeviceReadiness::kOffline});
   wait.limitMs = 2000;
-  EXPECT_FALSE(WaitUntilReady(*client.adb, reporter, wait));
+  EXPECT_EQ(WaitUntilReady(*client.adb, reporter, wait).end, ReadyWaitResult::End::kTimedOut);
   EXPECT_EQ(reporter.OutputLines().back(), "模拟器在 2 秒内未就绪（仍为 offline），不再等待");
   EXPECT_LT(client.clock->PausedMs(), 3000);
 }
@@ -364,45 +395,91 @@ TEST(ConnectToEmulator, AStartingEmulatorThatNeverGetsReadyIsNotConnected) {
                                                               "连接模拟器端口：127.0.0.1:6555 失败"}));
 }
 
+// An emulator that ended while adb's server still lists it, offline, with nothing listening at
+// its port: adb answers the connect either way ("already connected" to the entry it keeps, or
+// the refusal), and the wait for it would end only when the server drops it, in "ready".
+TEST(ConnectToEmulator, AStaleOfflineEntryWithNothingListeningIsNotConnected) {
+  for (const char* answer : {"already connected to 127.0.0.1:6555\r\n",
+                             "failed to connect to '127.0.0.1:6555': Connection refused\r\n"}) {
+    SCOPED_TRACE(answer);
+    RecordedClient client([answer](const std::string& line) {
+      return line.find(" connect ") != std::string::npos ? std::string(answer) : std::string();
+    });
+    RecordingReporter reporter(false);
+    EXPECT_FALSE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555", Scripted({DeviceReadiness::kRefused})));
+    EXPECT_EQ(reporter.Events(),
+              (std::vector<Event>{{Kind::kOutput, "连接模拟器端口：127.0.0.1:6555 失败"},
+                                  {Kind::kOutput,
+                                   "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中它为 offline，而它的端口上已没有程序在监听"
+                                   "（连接被拒绝）"}}));
+    EXPECT_LT(client.clock->PausedMs(), 5000);  // no minute's wait
+  }
+}
+
 // A connection that drops during a run: the next tap's connect finds it gone and adb makes it
 // again, or adb's server has kept it, offline until the emulator answers; either way the tap
-// waits there while the emulator gets ready.
+// waits there while the emulator gets ready. An emulator that is gone, or that does not get
+// ready, gets no tap (nor key): the tap says why.
 TEST(ConnectToEmulator, AConnectionDroppedDuringARunIsWaitedForBeforeTheTap) {
   using R = DeviceReadiness;
+  const std::string refused = "failed to connect to '127.0.0.1:6555': Connection refused\r\n";
   struct Case {
     const char* name;
-    const char* connectAnswer;  // after the drop
-    std::vector<R> offline;     // the device list's view, before each tap
+    std::string connectAnswer;  // after the drop
+    R offline;                  // the device list's view, before the tap
+    std::vector<R> afterDrop;   // the wait's probe after the drop
     std::vector<std::string> lines;
+    std::string problem;        // empty: the tap is sent
   } cases[] = {
-      {"connected anew, starting again", "connected to 127.0.0.1:6555\r\n", {R::kUnknown},
-       {"模拟器正在启动，等待…", "模拟器已就绪"}},
-      {"kept by adb's server, offline", "already connected to 127.0.0.1:6555\r\n", {R::kOffline},
-       {"模拟器正在启动，等待…", "模拟器已就绪"}},
-      {"kept and online", "already connected to 127.0.0.1:6555\r\n", {R::kUnknown}, {}},
+      {"connected anew, starting again", "connected to 127.0.0.1:6555\r\n", R::kUnknown, {R::kBooting, R::kReady},
+       {"模拟器正在启动，等待…", "模拟器已就绪"}, ""},
+      {"kept by adb's server, offline", "already connected to 127.0.0.1:6555\r\n", R::kOffline,
+       {R::kBooting, R::kReady}, {"模拟器正在启动，等待…", "模拟器已就绪"}, ""},
+      {"kept and online", "already connected to 127.0.0.1:6555\r\n", R::kUnknown, {R::kReady}, {}, ""},
+      {"refused and out of adb's list", refused, R::kGone, {R::kGone}, {},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它；adb：failed to connect to '127.0.0.1:6555': "
+       "Connection refused"},
+      {"refused, kept offline by adb's server", refused, R::kRefused, {R::kRefused}, {},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中它为 offline，而它的端口上已没有程序在监听（连接被拒绝）；"
+       "adb：failed to connect to '127.0.0.1:6555': Connection refused"},
+      {"kept offline, then dropped by adb's server", "already connected to 127.0.0.1:6555\r\n", R::kOffline,
+       {R::kOffline, R::kGone}, {"模拟器尚未就绪（offline），等待…", "模拟器已断开（adb 的设备列表中已没有它），不再等待"},
+       "模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它"},
+      {"offline for the whole wait", "already connected to 127.0.0.1:6555\r\n", R::kOffline, {R::kOffline},
+       {"模拟器尚未就绪（offline），等待…", "模拟器在 60 秒内未就绪（仍为 offline），不再等待"},
+       "模拟器 127.0.0.1:6555 在 60 秒内未就绪（仍为 offline）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool dropped = false;
     RecordedClient client([&](const std::string& line) {
       if (line.find(" connect ") == std::string::npos) return std::string();
-      return std::string(dropped ? c.connectAnswer : "already connected to 127.0.0.1:6555\r\n");
+      return dropped ? c.connectAnswer : std::string("already connected to 127.0.0.1:6555\r\n");
     });
     RecordingReporter reporter(false);
-    int probes = 0;
-    ReadyWait wait = Scripted({R::kReady, R::kBooting, R::kReady}, &probes);
-    int offlineProbes = 0;
-    wait.offlineProbe = [&](const std::string&) { return c.offline[std::min<size_t>(offlineProbes++, c.offline.size() - 1)]; };
+    ReadyWait wait;
+    wait.probe = [&, calls = size_t{0}](const std::string&) mutable {
+      if (!dropped) return R::kReady;
+      return c.afterDrop[std::min(calls++, c.afterDrop.size() - 1)];
+    };
+    wait.offlineProbe = [&](const std::string&) { return c.offline; };
     ASSERT_TRUE(ConnectToEmulator(*client.adb, reporter, "127.0.0.1:6555", wait));
     const size_t before = reporter.OutputLines().size();
     dropped = true;
-    client.adb->Tap("3", "4");
+    client.Clear();
+    const CommandSent sent = client.adb->Tap("3", "4");
     const std::vector<std::string> lines = reporter.OutputLines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + before, lines.end()), c.lines);
-    EXPECT_EQ(client.Lines().back(), client.Device() + " shell input tap 3 4");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()), c.lines);
+    EXPECT_EQ(sent.sent, c.problem.empty());
+    EXPECT_EQ(sent.problem, c.problem);
+    const std::string tap = client.Device() + " shell input tap 3 4";
+    EXPECT_EQ(client.Lines().back() == tap, c.problem.empty()) << client.Lines().back();
+    // A key event connects nothing, and asks the same.
+    client.Clear();
+    EXPECT_EQ(client.adb->KeyEvent(3).sent, c.problem.empty());
+    EXPECT_EQ(client.Lines().size(), c.problem.empty() ? 1u : 0u);
   }
 }
-
 
 }  // namespace
 }  // namespace lingqiao

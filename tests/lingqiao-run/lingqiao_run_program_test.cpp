@@ -13,6 +13,7 @@
 #include "fake_adb_fixture.h"
 #include "junit_reader.h"
 #include "test_process_posix.h"
+#include "unused_port.h"
 #include "whole_png.h"
 #include "text/encoding.h"
 #include "version.h"
@@ -45,12 +46,16 @@ class LingqiaoRun : public ::testing::Test {
   }
 
   // The child's PATH holds no adb: "adb" in a console line can only be the adb given, never
-  // a real one that would start a server on this machine.
+  // a real one that would start a server on this machine. Nor does it ask whatever adb server
+  // this machine runs whether its emulator is ready: no server answers at its port.
   ProgramResult Run(const std::vector<std::string>& args, int timeoutMs = 60000,
                     const std::function<int(const std::string&)>& onOutput = nullptr) {
     fs::create_directories(folder_ / "empty-path");
     return RunProgram(LINGQIAO_RUN_PROGRAM, args, {},
-                      {.env = {{"PATH", (folder_ / "empty-path").string()}}, .timeoutMs = timeoutMs, .onOutput = onOutput});
+                      {.env = {{"PATH", (folder_ / "empty-path").string()},
+                               {"ANDROID_ADB_SERVER_PORT", std::to_string(UnusedPort())}},
+                       .timeoutMs = timeoutMs,
+                       .onOutput = onOutput});
   }
 
   fs::path folder_;

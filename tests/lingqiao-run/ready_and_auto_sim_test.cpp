@@ -3,10 +3,12 @@
 // starting when the run connects.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adb_session.h"
@@ -148,6 +150,81 @@ TEST_F(ReadyAndAuto, AnEmulatorNotReadyIsWaitedForOrGivenUpOn) {
       EXPECT_TRUE(tapped);
     }
   }
+}
+
+// The emulator ends during the run (its process killed, as a crash or a closed window): the
+// next line that goes to it fails at once, naming it and what adb said, the lines after it
+// are not run, and the run fails; the minute adb's server keeps it offline is not waited out.
+TEST_F(ReadyAndAuto, AnEmulatorThatEndsMidRunFailsTheLineAndTheRunAtOnce) {
+  AdbSession session(1);
+  REQUIRE_SESSION(session);
+  UseServerOf(session);
+  RunOptions options = Options(session, {session.Serial(0)});
+  std::string script;
+  for (int i = 1; i <= 10; ++i) script += "屏幕点击(" + std::to_string(i) + ",1)\r\n延时(300)\r\n";
+  std::ofstream(options.script, std::ios::binary | std::ios::trunc) << script;
+  RecordingSink sink;
+  StopFlag stop{false};
+  HeadlessResult result;
+  std::thread run([&] { result = RunHeadless(options, sink, stop); });
+  const auto tapped = [&](int x) {
+    for (const std::string& entry : session.Journal()) {
+      if (Has(entry, "input tap " + std::to_string(x) + " 1")) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 1000 && !tapped(2); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(tapped(2)) << sink.out;
+  session.StopSimulator();
+  const auto stopped = std::chrono::steady_clock::now();
+  run.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20));
+  EXPECT_EQ(result.exitCode, 1) << sink.out << sink.err;
+  EXPECT_FALSE(Has(sink.out, "模拟器已就绪")) << sink.out;
+  EXPECT_FALSE(Has(sink.out, "代码运行完成")) << sink.out;
+  // "**错误：N行代码运行出错", then why, then the end.
+  const size_t error = sink.out.find("行代码运行出错\n原因：模拟器 " + session.Serial(0) + " 已断开：adb ");
+  ASSERT_NE(error, std::string::npos) << sink.out;
+  EXPECT_TRUE(Has(sink.out.substr(error), "END：代码执行完毕")) << sink.out;
+  EXPECT_FALSE(tapped(10));
+  const std::string report = testing::ReadJUnitReport(options.junit);
+  EXPECT_TRUE(Has(report, "testsuite errors=\"0\" failures=\"1\"")) << report;
+  EXPECT_TRUE(Has(report, GbkToUtf8("已断开"))) << report;
+}
+
+// adb's server still lists an emulator that has ended, offline, for a minute: nothing listens at
+// its port. The run does not connect to it ("连接成功！" would be a lie), and the search lists it
+// not, so --device auto finds nothing to run on.
+TEST_F(ReadyAndAuto, AStaleOfflineEntryIsNeitherConnectedNorFound) {
+  AdbSession session(1);
+  REQUIRE_SESSION(session);
+  UseServerOf(session);
+  ASSERT_TRUE(session.ConnectAll());
+  session.StopSimulator();
+  ASSERT_TRUE(session.WaitForState(0, "offline", 5000));
+
+  const RunOptions options = Options(session, {session.Serial(0)});
+  RecordingSink sink;
+  StopFlag stop{false};
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunHeadless(options, sink, stop).exitCode, 1) << sink.out << sink.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+  EXPECT_FALSE(Has(sink.out, "连接成功！")) << sink.out;
+  EXPECT_FALSE(Has(sink.out, "START：")) << sink.out;
+  EXPECT_TRUE(Has(sink.out, "连接模拟器端口：" + session.Serial(0) + " 失败\n模拟器 " + session.Serial(0) +
+                                " 已断开：adb 的设备列表中它为 offline，而它的端口上已没有程序在监听")) << sink.out;
+
+  EmulatorSearch search;
+  search.rules = {{"MuMu模拟器", session.Port(0), 32, 1}};
+  search.readBlueStacksConf = [] { return std::string(); };
+  search.adbServerPort = session.ServerPort();
+  EXPECT_TRUE(FindEmulators(search).empty());
+  search.rules = {};  // a port no rule names is asked as well
+  EXPECT_TRUE(FindEmulators(search).empty());
+  RecordingSink autoSink;
+  EXPECT_EQ(RunHeadless(Options(session, {"auto"}), autoSink, stop, search).exitCode, 1);
+  EXPECT_TRUE(Has(autoSink.err, "--device auto：没有找到正在运行的模拟器")) << autoSink.err;
+  ASSERT_TRUE(session.WaitForState(0, "offline", 1000));  // still listed all along
 }
 
 }  // namespace

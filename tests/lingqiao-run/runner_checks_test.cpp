@@ -3,6 +3,8 @@
 // everything written, through the recording console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,16 @@ TEST(FitsConsoleLine, CountsCharactersAsTheInterpreterDoes) {
   EXPECT_TRUE(FitsConsoleLine(""));
 }
 
+// Writes console lines for script lines 0 (the connection), 1, 2 and 3, two each.
+void WriteScript(ConsoleTracker& tracker) {
+  for (int line = 0; line <= 3; ++line) {
+    tracker.SetScriptLine(line);
+    tracker.Write("adb connect 127.0.0.1:6555");
+    tracker.Write("adb -s 127.0.0.1:6555 shell input tap " + std::to_string(line) + " 1");
+    tracker.Read();
+  }
+}
+
 // A console that runs each line it is given as the Windows interpreter shows it (prompt, echo,
 // output, blank line), as far as `runs` lets it: the first line it refuses starts and never
 // ends, and the lines after it wait.
@@ -114,15 +126,7 @@ class FakeInterpreter {
   ConsoleTracker& Tracker() { return *tracker_; }
   RecordingConsole& Recording() { return *recording_; }
 
-  // Writes console lines for script lines 0 (the connection), 1, 2 and 3, two each.
-  void WriteScript() {
-    for (int line = 0; line <= 3; ++line) {
-      tracker_->SetScriptLine(line);
-      tracker_->Write("adb connect 127.0.0.1:6555");
-      tracker_->Write("adb -s 127.0.0.1:6555 shell input tap " + std::to_string(line) + " 1");
-      tracker_->Read();
-    }
-  }
+  void WriteScript() { lingqiao::WriteScript(*tracker_); }
 
  private:
   std::function<bool(const std::string&)> runs_;
@@ -169,6 +173,58 @@ TEST(ConsoleTracker, DrainTimesOutNamingTheLineTheConsoleIsOn) {
     // Each line still queued, and the one under way, gets its allowance.
     EXPECT_EQ(drained.allowed, std::chrono::milliseconds(20 * (c.notStarted + 1)));
   }
+}
+
+// Wine's cmd on piped input: it echoes no line, so the marker's output follows the prompt
+// directly, and that prompt may come only with it (the line before was still running when the
+// drain began); a marker written while a line still waited is dropped, `drops` times; from
+// line `stuckAt` on (when given) nothing more comes.
+RecordingConsole::Answerer WineCmd(int drops, std::string stuckAt = {}) {
+  auto dropsLeft = std::make_shared<int>(drops);
+  auto stuck = std::make_shared<bool>(false);
+  return [=](const std::string& line) {
+    if (*stuck || (!stuckAt.empty() && line.find(stuckAt) != std::string::npos)) {
+      *stuck = true;
+      return std::string();
+    }
+    std::string out = "\r\nZ:\\adb>";  // the prompt after the line before
+    if (line.rfind("echo ", 0) != 0) return out;
+    if (*dropsLeft > 0) {
+      --*dropsLeft;
+      return out;
+    }
+    return out + line.substr(5) + "\r\n";
+  };
+}
+
+TEST(ConsoleTracker, DrainUnderAnInterpreterThatEchoesNothing) {
+  for (int drops : {0, 1}) {
+    SCOPED_TRACE(drops);
+    auto console = std::make_unique<RecordingConsole>(WineCmd(drops));
+    RecordingConsole& recording = *console;
+    ConsoleTracker tracker(std::move(console));
+    WriteScript(tracker);
+    const StopFlag stop{false};
+    const Drained drained = tracker.Drain(std::chrono::milliseconds(5000), stop);
+    EXPECT_EQ(drained.end, Drained::End::kDone);
+    // One line may still wait besides the one under way: Wine's cmd keeps no more.
+    EXPECT_EQ(drained.allowed, std::chrono::milliseconds(2 * 5000));
+    const std::vector<std::string> lines = recording.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("echo lingqiao-drain-", 0) == 0; }),
+              drops + 1);
+  }
+  // Stuck in line 3's tap: the time allowed is that of the line under way and one more, not
+  // one for every line written, and the line named is the last one written.
+  auto console = std::make_unique<RecordingConsole>(WineCmd(0, "tap 3"));
+  ConsoleTracker tracker(std::move(console));
+  WriteScript(tracker);
+  const StopFlag stop{false};
+  const Drained drained = tracker.Drain(std::chrono::milliseconds(20), stop);
+  EXPECT_EQ(drained.end, Drained::End::kTimedOut);
+  EXPECT_EQ(drained.allowed, std::chrono::milliseconds(40));
+  EXPECT_EQ(drained.scriptLine, 3);
+  EXPECT_EQ(drained.notStarted, 1u);
 }
 
 TEST(ConsoleTracker, DrainEndsAtAStopAndWhenTheConsoleHasEnded) {

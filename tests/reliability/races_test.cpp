@@ -119,13 +119,14 @@ TEST(SharedClient, StartupRunReconnectAndRefreshesKeepEachOperationWhole) {
   // The start-up thread starts the server and connects while the user already clicks.
   std::thread startup([&] {
     int attempts = 0;
-    EXPECT_TRUE(StartupAdbSteps(adb, startupReport, "/opt/x/adb", attempts, kAddress));
+    // No wait: the console is this test's, whatever adb server the machine runs.
+    EXPECT_TRUE(StartupAdbSteps(adb, startupReport, "/opt/x/adb", attempts, kAddress, ReadyWait()));
   });
   // Two runs at once, as two quick clicks of the run button give.
   ScriptRun first = RunScriptCommand(adb, runReport, Script(100));
   ScriptRun second = RunScriptCommand(adb, runReport, Script(60));
   std::thread reconnect([&] {
-    for (int i = 0; i < 60; ++i) EXPECT_TRUE(ConnectToEmulator(adb, reconnectReport, kAddress));
+    for (int i = 0; i < 60; ++i) EXPECT_TRUE(ConnectToEmulator(adb, reconnectReport, kAddress, ReadyWait()));
   });
   std::thread refresh([&] {
     for (int i = 0; i < 100; ++i) refreshReport.RefreshThumbnail(adb);
@@ -162,7 +163,7 @@ TEST(SideBySide, ClientsOfTheirOwnShareNothing) {
     threads.emplace_back([&, i] {
       AdbClient& adb = *devices[i]->adb;
       ASSERT_TRUE(start.Start(adb, *reports[i]));
-      ASSERT_TRUE(ConnectToEmulator(adb, *reports[i], kAddress));
+      ASSERT_TRUE(ConnectToEmulator(adb, *reports[i], kAddress, ReadyWait()));
       std::thread refresh([&] {
         for (int n = 0; n < 10; ++n) EXPECT_EQ(adb.CaptureScreen(), kPicture);
       });

@@ -108,17 +108,21 @@ TEST_F(SlowerThanTheTimeOut, TheRunFailsNamingTheLineTheConsoleWasOn) {
                              shot.string(), "--junit", report.string(), script_});
   EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
   EXPECT_LT(CountOf(sim_.Effects(0), "\"tap\""), 3u);
-  // Which line, why, and that the time allowed was spent, in the summary and the report.
-  const std::string why = U("秒内未执行完写入的命令");
+  // Which line, why, and the time allowed (in milliseconds, as given), in the summary and the
+  // report.
+  const std::string why = U("内（--command-timeout 300 毫秒 × ");
   EXPECT_TRUE(Contains(r.err, U("运行小结：\n  ") + sim_.Address(0) + U("：第"))) << r.err;
   EXPECT_TRUE(Contains(r.err, why)) << r.err;
   const std::string read = testing::ReadJUnitReport(report.string());
   EXPECT_TRUE(Contains(read, "type=\"console\"")) << read;
   EXPECT_TRUE(Contains(read, why)) << read;
-  // The log says where it failed, then ends; no capture queues behind the waiting lines.
+  // The log says where it failed and why, as for any failing line, then ends; no capture
+  // queues behind the waiting lines.
   const std::vector<std::string> out = Lines(r.out);
-  ASSERT_GE(out.size(), 2u);
-  EXPECT_TRUE(Contains(out[out.size() - 2], U("行代码运行出错"))) << r.out;
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_TRUE(Contains(out[out.size() - 3], U("行代码运行出错"))) << r.out;
+  EXPECT_EQ(out[out.size() - 2].rfind(U("原因：控制台在 "), 0), 0u) << r.out;
+  EXPECT_TRUE(Contains(out[out.size() - 2], why)) << r.out;
   EXPECT_EQ(out.back(), U("END：代码执行完毕"));
   EXPECT_FALSE(fs::exists(shot));
   EXPECT_TRUE(Contains(r.err, U("未截图"))) << r.err;

@@ -250,6 +250,9 @@ void MainWindowTest::SetUp() {
   window_ = std::make_unique<MainWindow>();
   controller_ = std::make_unique<MainController>(*window_, adb,
                                                  ProgramPaths{programFolder, programFolder + "\\Orvane\\adb.exe"});
+  // As where no adb server answers: the console's answers are all there is, whatever adb
+  // server this machine runs.
+  controller_->SetReadinessProbe([](const std::string&) { return DeviceReadiness::kUnknown; });
   BeforeStartup();
   ASSERT_TRUE(window_->Create(*controller_, SW_SHOWNORMAL));
   SetMessageFilter([window = window_.get()](MSG& msg) { return window->PreTranslate(msg); });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <regex>
@@ -70,6 +71,7 @@ TEST_F(RunTest, StatusBarTellsTheEndOfTheRun) {
   gate_.HoldAt(" input tap 1 1");
   controller_->RunScriptCommand();
   gate_.WaitUntilHeld();
+  EXPECT_EQ(view_.Panel(0), "软件提示：脚本正在运行");  // from the run's start
   controller_->RunScriptCommand();
   EXPECT_EQ(view_.Panel(0), "软件提示：脚本正在运行");
   gate_.Open();
@@ -116,6 +118,62 @@ TEST_F(RunTest, FailedConnectionShowsAndRunsFailWithoutADevice) {
   controller_->RunScriptCommand();
   controller_->WaitForWorkers();
   EXPECT_EQ(CountOf(" input tap 1 1"), 1);
+  EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
+}
+
+// The emulator goes away during a run: the next line that goes to it fails, naming it and
+// what adb said, the lines after it are not sent, and the connection counts as lost.
+TEST_F(RunTest, AnEmulatorGoneDuringARunFailsItsLineAndTheConnection) {
+  std::atomic<bool> gone{false};
+  controller_->SetReadinessProbe(
+      [&gone](const std::string&) { return gone ? DeviceReadiness::kGone : DeviceReadiness::kUnknown; });
+  controller_->ConnectToEmulator("127.0.0.1:6555");
+  ClearConsole();
+  view_.SetEditorText("屏幕点击(1,1)\r\n屏幕点击(2,2)\r\n屏幕点击(3,3)");
+  const size_t before = view_.OutputLines().size();
+  gate_.HoldAt(" input tap 1 1");
+  controller_->RunScriptCommand();
+  gate_.WaitUntilHeld();
+  device_.reachable.clear();
+  gone = true;
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(OutputSince(before),
+            (Lines{"START：开始执行代码", "**错误：2行代码运行出错",
+                   "原因：模拟器 127.0.0.1:6555 已断开：adb 的设备列表中已没有它；adb：failed to connect to 127.0.0.1:6555",
+                   "END：代码执行完毕"}));
+  EXPECT_EQ(CountOf(" input tap "), 1);
+  EXPECT_EQ(view_.Panel(1), "运行状态：第2行代码运行出错");
+  EXPECT_EQ(view_.Panel(0), "软件提示：连接失败：127.0.0.1:6555");
+  // The next run sends nothing until a connection is made again.
+  controller_->RunScriptCommand();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(view_.OutputLines()[view_.OutputLines().size() - 2], "原因：没有连接模拟器，请先连接（重新连接）");
+  EXPECT_EQ(CountOf(" input tap "), 1);
+}
+
+// 运行 while 重新连接 waits: the run says it waits for that connection, to which emulator, and
+// then goes there; a second 重新连接 meanwhile says one is under way and starts nothing.
+TEST_F(RunTest, ARunAskedForDuringAReconnectWaitsForItAndSaysSo) {
+  device_.reachable.insert("127.0.0.1:21503");
+  view_.emulatorText = "逍遥模拟器";
+  view_.SetEditorText("屏幕点击(1,1)");
+  const size_t before = view_.OutputLines().size();
+  gate_.HoldAt(" connect 127.0.0.1:21503");
+  controller_->OnReconnectClicked();
+  gate_.WaitUntilHeld();
+  EXPECT_EQ(view_.Panel(0), "软件提示：正在连接：127.0.0.1:21503");
+  controller_->RunScriptCommand();
+  view_.emulatorText = "天天模拟器";
+  controller_->OnReconnectClicked();
+  EXPECT_EQ(OutputSince(before), (Lines{"START：开始执行代码", "正在连接模拟器 127.0.0.1:21503，连接结束后开始运行",
+                                        "正在连接模拟器 127.0.0.1:21503，这次连接结束后才能再次重新连接"}));
+  gate_.Open();
+  controller_->WaitForWorkers();
+  EXPECT_EQ(CountOf("-s 127.0.0.1:21503 shell input tap 1 1"), 1);
+  EXPECT_EQ(CountOf(" connect 127.0.0.1:6555"), 0);  // the second press started nothing
+  EXPECT_EQ(OutputSince(before).back(), "END：代码执行完毕");
+  EXPECT_EQ(view_.Panel(0), "软件提示：连接成功：127.0.0.1:21503");
   EXPECT_EQ(view_.Panel(1), "运行状态：代码运行完成");
 }
 

@@ -78,6 +78,7 @@ TEST_F(StartupTest, AMissingAdbIsLookedForOnPathAndNamed) {
   ASSERT_TRUE(SetEnvironmentValue("PATH", tools));
   const std::string beside = programFolder_ + sep + "Orvane" + sep + std::string(AdbProgramFileName());
   ui::MainController controller(view_, adb_, {programFolder_, beside, true}, {});
+  controller.SetReadinessProbe([](const std::string&) { return DeviceReadiness::kUnknown; });
   controller.RunStartup();
   SetEnvironmentValue("PATH", keptPath);
   EXPECT_EQ(view_.OutputLines(), (Lines{"未找到 " + beside + "，改用 PATH 中的 ADB：" + found, "正在开启ADB服务",
@@ -95,6 +96,7 @@ TEST_F(StartupTest, CreationHandlerRunsItsStepsInOrderAndStartsTheThread) {
                                           (view_.dialogFolder.empty() ? "" : " after the folder"));
                         }};
   ui::MainController controller(view_, adb_, {programFolder_, "adb"}, hooks);
+  controller.SetReadinessProbe([](const std::string&) { return DeviceReadiness::kUnknown; });
   controller.OnMainWindowCreated();
   controller.WaitForWorkers();
   // The skin before the editor's set-up (3 layout settings, 35 messages and the two of Enter's

@@ -19,9 +19,11 @@
 //                                              with Ctrl held when asked; the same point twice
 //                                              clicks; with hold the button stays down)
 //   window-driver release-large X Y [ctrl]     (the button of a held drag goes up)
+//   window-driver set-script LINE...           (the editor's text: the lines, CR LF between)
 //   window-driver open-script PATH SECONDS     (打开 with the file dialog given PATH, answering
 //                                              No when it asks to save the script first)
-//   window-driver status N                     (the status bar's panel N is printed)
+//   window-driver status N [TEXT SECONDS]      (the status bar's panel N is printed; with TEXT,
+//                                              once it holds TEXT)
 #include <windows.h>
 
 #include <cstdio>
@@ -222,6 +224,29 @@ int Act(const std::vector<std::wstring>& args) {
     if (!has(L"hold")) PostMessageW(picture, WM_LBUTTONUP, keys, to);
     return 0;
   }
+  if (verb == L"set-script") {
+    HWND editor = Control(main, lingqiao::ui::kEditorId);
+    if (!editor) return Fail("no script editor");
+    std::wstring text;
+    for (size_t i = 1; i < args.size(); ++i) text += (i > 1 ? L"\r\n" : L"") + args[i];
+    DWORD_PTR done = 0;
+    return SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                               5000, &done)
+               ? 0
+               : Fail("the editor took no text");
+  }
+  if (verb == L"status") {
+    HWND bar = Control(main, lingqiao::ui::kStatusId);
+    if (!bar) return Fail("no status bar");
+    std::wstring text;
+    const std::wstring wanted = args.size() > 2 ? args[2] : L"";
+    const bool found = WaitFor(number(3), [&] {
+      text = StatusPanelTextOf(bar, static_cast<int>(number(1)));
+      return text.find(wanted) != std::wstring::npos;
+    });
+    Print(lingqiao::Utf8FromWide(text) + "\n");
+    return found ? 0 : Fail("the text did not come");
+  }
   if (verb == L"about") {
     PostMessageW(main, WM_COMMAND, lingqiao::ui::kMenuCommandBase + static_cast<int>(lingqiao::ui::Command::kAbout), 0);
     return WaitFor(number(1), [] { return WindowTitled(kAboutTitle) != nullptr; }) ? 0 : Fail("no about window");
@@ -252,12 +277,6 @@ int Act(const std::vector<std::wstring>& args) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     return WaitFor(number(2), [&] { return !IsWindow(dialog); }) ? 0 : Fail("the file dialog stayed");
   }
-  if (verb == L"status") {
-    HWND status = Control(main, lingqiao::ui::kStatusId);
-    if (!status) return Fail("no status bar");
-    Print(lingqiao::Utf8FromWide(StatusPanelTextOf(status, static_cast<int>(number(1)))) + "\n");
-    return 0;
-  }
   if (verb == L"close") {
     PostMessageW(main, WM_CLOSE, 0, 0);
     const bool gone = WaitFor(number(1), [&] {
@@ -268,7 +287,8 @@ int Act(const std::vector<std::wstring>& args) {
     });
     return gone ? 0 : Fail("the window stayed");
   }
-  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|release-large|about|close-about|open-script|status|close ...");
+  return Fail("usage: window-driver wait-window|wait-output|output|click-thumbnail|run|rect|large-view|drag-large|"
+              "release-large|set-script|about|close-about|open-script|status|close ...");
 }
 
 }  // namespace
