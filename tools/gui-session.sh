@@ -3,7 +3,7 @@
 # folder with lingqiao.exe, Orvane\adb.exe (adb-bridge) and Wexil\ with the examples; the
 # simulator at 127.0.0.1:6555 (the window's default emulator); a private adb server (its own
 # ANDROID_ADB_SERVER_PORT and HOME); a private Wine prefix with a CJK font for 宋体 and 微软雅黑.
-#   tools/gui-session.sh [--check | --timing ROUNDS] WIN64_BIN LINUX_BIN WORK_DIR
+#   tools/gui-session.sh [--check | --devices | --timing ROUNDS] WIN64_BIN LINUX_BIN WORK_DIR
 # With $DISPLAY (and no --check) the window opens there and the session ends when it is closed.
 # Without one, or with --check, it runs on a private Xvfb: waits for the start-up lines, checks
 # the thumbnail against the simulator's screen, clicks the thumbnail (a tap line goes into the
@@ -17,10 +17,12 @@
 # each on the private Xvfb and gives the times to the shown window and to "连接成功！" and
 # the working set. Everything started here is stopped at the end. LINGQIAO_GUI_WIN32=1 runs
 # the 32-bit build (WIN64_BIN then names build/win32/bin) under the 32-bit Wine instead.
+# With --devices it checks the window's device list instead (tools/gui-session-devices.sh).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-check=0 timing=
+check=0 timing= devices=0
 if [ "${1:-}" = --check ]; then check=1; shift; fi
+if [ "${1:-}" = --devices ]; then devices=1; check=1; shift; fi
 if [ "${1:-}" = --timing ]; then timing=${2:-}; check=1; shift 2; fi
 [ $# = 3 ] || { sed -n '6p' "$0" | sed 's/^# *//'; exit 2; }
 win=$(cd "$1" && pwd) linux=$(cd "$2" && pwd) work=$3
@@ -136,6 +138,8 @@ shot() {
   convert "$work/root.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$work/$1"
 }
 journal_has() { grep -qF "$1" "$work/journal.jsonl" 2>/dev/null; }
+# --devices: the device list's session instead (tools/gui-session-devices.sh).
+if [ "$devices" = 1 ]; then . "$root/tools/gui-session-devices.sh"; fi
 
 say "starting lingqiao.exe on the display $DISPLAY"
 started=$(date +%s.%N)

@@ -84,18 +84,6 @@ namespace {
 // The status while a run goes and the run button is pressed again; it goes with the run.
 const std::string kRunningStatus = "脚本正在运行";
 
-// Clears a busy flag when the work it marks ends, however it ends.
-class BusyFlag {
- public:
-  explicit BusyFlag(std::atomic<bool>& flag) : flag_(flag) {}
-  ~BusyFlag() { flag_ = false; }
-  BusyFlag(const BusyFlag&) = delete;
-  BusyFlag& operator=(const BusyFlag&) = delete;
-
- private:
-  std::atomic<bool>& flag_;
-};
-
 void WorkerEnded(MainController::Shared& shared) {
   std::lock_guard<std::mutex> lock(shared.workersMutex);
   --shared.workers;
@@ -138,6 +126,7 @@ void MainController::OnMainWindowCreated() {
   FillCommandTree();
   if (hooks_.applySkin) hooks_.applySkin();
   ConfigureEditor();
+  ShowRememberedDevices();
   if (shared_->adb) {
     StartWorker([adb = shared_->adb](Shared& shared) { StartupSteps(shared, *adb); });
   }
@@ -168,6 +157,7 @@ void MainController::ShutdownCleanup() {
   currentScriptPath_.clear();
   currentScriptPath_.shrink_to_fit();
   if (shared_->libraryWatch) shared_->libraryWatch->Stop();
+  EndDeviceClients();
   // Workers that still run keep their own reference; the client goes with the last one.
   shared_->adb.reset();
 }
@@ -243,6 +233,7 @@ void MainController::Connect(Shared& shared, AdbClient& adb, const std::string& 
     shared.connected = lingqiao::ConnectToEmulator(adb, shared.reporter, address, wait);
   }
   if (!shared.connected) shared.reporter.ShowStatus("连接失败：" + adb.GetDeviceAddress());
+  NoteWindowConnection(shared, adb, shared.connected);
 }
 
 void MainController::StartupSteps(Shared& shared, AdbClient& adb) {
@@ -270,6 +261,7 @@ std::vector<FoundEmulator> MainController::SearchEmulators(Shared& shared) {
     shared.found = found;
   }
   shared.view.SetFoundEmulatorItems(items);
+  FollowFoundDevices(shared, &found);
   return found;
 }
 
@@ -383,6 +375,10 @@ void MainController::OnReconnectClicked() {
       if (chosen == FoundEmulatorItemText(emulator)) address = emulator.address;
     }
   }
+  ReconnectTo(address);
+}
+
+void MainController::ReconnectTo(const std::string& address) {
   if (!shared_->adb) return;
   const std::string underWay = ConnectionUnderWay(*shared_);
   if (!underWay.empty()) {

@@ -50,6 +50,11 @@ using EmulatorFinder = std::function<std::vector<FoundEmulator>()>;
 // The real one: FindEmulators with the makers' rules of today.
 EmulatorFinder DefaultEmulatorFinder();
 
+// A new adb client with a console of its own, for one device of the device list.
+using DeviceClientFactory = std::function<std::shared_ptr<AdbClient>()>;
+// The real one: an AdbClient with its own interpreter.
+DeviceClientFactory DefaultDeviceClientFactory();
+
 class MainController {
  public:
   MainController(MainView& view, std::shared_ptr<AdbClient> adb, ProgramPaths paths,
@@ -103,6 +108,27 @@ class MainController {
   // files made there join the list, files deleted or renamed leave it, each name once. Once;
   // the creation handler starts it. ShutdownCleanup and the destructor end it.
   void StartLibraryWatch();
+
+  // --- Device list (群控): the emulators connected and found, with check boxes ---
+  // How a checked device gets a client of its own to connect (and run) through; without one
+  // (the default) a check connects nothing. Set it before OnMainWindowCreated.
+  void SetDeviceClientFactory(DeviceClientFactory factory);
+  // A row's check box changed (a click, or an automation tool): the checked set is saved beside
+  // the program; a checked row that is not ready is connected on a worker through its own
+  // client, waiting for a starting emulator; an offline one says in the status panel why it
+  // does not run. Unchecking ends that wait.
+  void OnDeviceChecked(const std::string& address, bool checked);
+  // A row was selected: the window's client connects to that device as 重新连接 does, so the
+  // thumbnail, the large view and their clicks are that device's. Its own device's row
+  // changes nothing.
+  void OnDeviceSelected(const std::string& address);
+  // 全选: every row checked; every row unchecked when all were.
+  void OnSelectAllDevices();
+  // 刷新列表: the emulator search and each row's state on a worker; a press while one goes
+  // starts nothing. Without a search, only the rows' states.
+  void OnRefreshDevices();
+  // The checked rows' addresses, in the list's order (any thread).
+  std::vector<std::string> CheckedDevices() const;
 
   // --- Reporting routines (any thread) ---
   void AppendOutput(const std::string& line);
@@ -194,6 +220,22 @@ class MainController {
   // After the start-up's connection: the first emulator found where that failed, else a line
   // naming those found, or saying that none was.
   static void ReportFoundAtStartup(Shared& shared, AdbClient& adb);
+  // Connects the window's client to `address` on a worker, as 重新连接 does.
+  void ReconnectTo(const std::string& address);
+  // The device list: the remembered checked rows, shown before any worker starts.
+  void ShowRememberedDevices();
+  // The rows after a search (`found`; none: the rows as they are), then each row's state.
+  static void FollowFoundDevices(Shared& shared, const std::vector<FoundEmulator>* found);
+  // After each connection of the window's client: its device's row, state and selection.
+  static void NoteWindowConnection(Shared& shared, AdbClient& adb, bool connected);
+  // Writes the list's rows and selection into the window, again while they change meanwhile.
+  static void PublishDevices(Shared& shared);
+  // Connects a checked device through its own client, with the wait for a starting one.
+  static void ConnectCheckedDevice(Shared& shared, const std::string& address);
+  // What follows checks changed by the user: the set saved, connections started or ended.
+  void FollowChecks(const std::vector<std::string>& checked, const std::vector<std::string>& unchecked);
+  // Lets go of the device clients (their interpreters end with their last holder).
+  void EndDeviceClients();
   std::string ScriptFolder() const;
   void FillCommandTree();
   std::string EditorText();

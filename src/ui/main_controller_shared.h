@@ -11,10 +11,12 @@
 
 #include "engine/reporter.h"
 #include "engine/script_line.h"
+#include "ui/device_list_shared.h"
 #include "ui/main_controller.h"
 #include "ui/main_view.h"
 #include "platform/script_files.h"
 #include "ui/script_library.h"
+#include "ui/settings.h"
 #include "ui/thumbnail_points.h"
 
 namespace lingqiao::ui {
@@ -46,14 +48,30 @@ class ViewReporter : public Reporter {
   std::string pictureBytes_;
 };
 
+// Clears a busy flag when the work it marks ends, however it ends.
+class BusyFlag {
+ public:
+  explicit BusyFlag(std::atomic<bool>& flag) : flag_(flag) {}
+  ~BusyFlag() { flag_ = false; }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
 struct MainController::Shared {
   Shared(MainView& v, std::shared_ptr<AdbClient> a, ProgramPaths p)
-      : view(v), reporter(v), adb(std::move(a)), paths(std::move(p)) {}
+      : view(v), reporter(v), adb(std::move(a)), paths(std::move(p)), settings(SettingsFileIn(paths.programFolder)) {
+    settings.Load();
+  }
 
   MainView& view;
   ViewReporter reporter;
   std::shared_ptr<AdbClient> adb;  // UI thread; each worker takes its own copy at its start
   const ProgramPaths paths;
+  // lingqiao.ini beside the program, read once at the start.
+  Settings settings;
 
   // One device operation at a time on the one client: the start-up's adb steps, a
   // connection, a thumbnail refresh, a whole run. Held by the thread doing it.
@@ -90,6 +108,9 @@ struct MainController::Shared {
   ScriptLibrary library;
   // The watch on the script folder: made once on the UI thread, woken from it after a save.
   std::shared_ptr<FolderWatch> libraryWatch;
+
+  // The device list (群控): its rows, and the clients of the devices it connected.
+  DeviceListShared devices;
 
   std::mutex workersMutex;
   std::condition_variable workersDone;

@@ -65,6 +65,14 @@ inline constexpr int kKeyF5 = 0x74;
 const std::vector<MenuEntry>& MainMenuBar();
 const std::vector<Shortcut>& MainShortcuts();
 
+// One row of the device list as the window shows it.
+struct DeviceRowView {
+  std::string key;                 // the device's address, by which the list's events name the row
+  std::vector<std::string> texts;  // one for each column, in order (GBK)
+  bool checked = false;
+  std::string tip;                 // the row's tooltip
+};
+
 class MainView {
  public:
   virtual ~MainView() = default;
@@ -93,6 +101,13 @@ class MainView {
   // Selects the item of the emulator box at `index` (the table's rows first, then the found
   // items); the field shows its text.
   virtual void SelectEmulatorItem(int index) = 0;
+  // Makes the device list (群控) show these rows, in this order: texts, check boxes, tooltips.
+  // A check box or selection changed by this call or by SelectDeviceRow is not reported back
+  // as the user's.
+  virtual void SetDeviceRows(const std::vector<DeviceRowView>& rows) = 0;
+  // Selects the device list's row with this key and scrolls it into view; with an empty key,
+  // or one no row has, no row is selected.
+  virtual void SelectDeviceRow(const std::string& key) = 0;
 
   // --- Hint box, lists, tree, combo (UI thread) ---
 

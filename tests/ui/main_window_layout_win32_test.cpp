@@ -44,6 +44,9 @@ const ControlRow kControls[] = {
     {kOutputTabsId, L"SysTabControl32", kOutputFrameId, -1, At(8, 8, 808, 152), L""},
     {kOutputId, L"Edit", kOutputTabsId, 0, At(0, 24, 800, 120), nullptr},  // the log: checked elsewhere
     {kHintId, L"Edit", kOutputTabsId, 1, At(0, 24, 800, 120), L""},
+    {kDeviceListId, L"SysListView32", kOutputTabsId, 2, At(0, 24, 712, 120), L""},
+    {kSelectAllDevicesId, L"Button", kOutputTabsId, 2, At(720, 28, 76, 24), L"全选"},
+    {kRefreshDevicesId, L"Button", kOutputTabsId, 2, At(720, 58, 76, 24), L"刷新列表"},
     {kStatusId, L"msctls_statusbar32", 0, -1, At(0, 608, 840, 20), nullptr},  // panels: below
 };
 
@@ -124,7 +127,7 @@ TEST_F(MainWindowTest, PageControlsShowOnlyOnTheirPage) {
     int id;
     std::vector<std::wstring> titles;
   };
-  for (const Tabs& tabs : {Tabs{kDeviceTabsId, {L"模拟器信息", L"支持库", L"脚本库"}}, Tabs{kOutputTabsId, {L"输出", L"提示"}}}) {
+  for (const Tabs& tabs : {Tabs{kDeviceTabsId, {L"模拟器信息", L"支持库", L"脚本库"}}, Tabs{kOutputTabsId, {L"输出", L"提示", L"群控"}}}) {
     HWND tabControl = Control(tabs.id);
     ASSERT_EQ(SendMessageW(tabControl, TCM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(tabs.titles.size()));
     EXPECT_EQ(SendMessageW(tabControl, TCM_GETCURSEL, 0, 0), 0);  // the first page at start

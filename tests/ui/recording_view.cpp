@@ -78,6 +78,32 @@ int RecordingView::SelectedEmulatorItem() const {
   return selectedEmulatorItem_;
 }
 
+void RecordingView::SetDeviceRows(const std::vector<ui::DeviceRowView>& rows) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    deviceRows_ = rows;
+  }
+  if (onDeviceRowsSet) onDeviceRowsSet();
+}
+
+void RecordingView::SelectDeviceRow(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  selectedDevice_.clear();
+  for (const ui::DeviceRowView& row : deviceRows_) {
+    if (row.key == key) selectedDevice_ = key;
+  }
+}
+
+std::vector<ui::DeviceRowView> RecordingView::DeviceRows() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return deviceRows_;
+}
+
+std::string RecordingView::SelectedDevice() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return selectedDevice_;
+}
+
 void RecordingView::RemoveLibraryRow(int row) {
   std::lock_guard<std::mutex> lock(mutex_);
   ASSERT_TRUE(row >= 0 && row < static_cast<int>(rows_.size())) << row;

@@ -33,6 +33,8 @@ class RecordingView : public ui::MainView {
   void RemoveLibraryRow(int row) override;
   void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
   void SelectEmulatorItem(int index) override;
+  void SetDeviceRows(const std::vector<ui::DeviceRowView>& rows) override;
+  void SelectDeviceRow(const std::string& key) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override { return selectedRow; }
   std::string LibraryRowText(int row) override;
@@ -66,6 +68,9 @@ class RecordingView : public ui::MainView {
   // The emulator box's found items, and the item selected last by SelectEmulatorItem (-1: none).
   std::vector<std::string> FoundEmulatorItems() const;
   int SelectedEmulatorItem() const;
+  // The device list's rows as last written, and the key of the row selected last ("": none).
+  std::vector<ui::DeviceRowView> DeviceRows() const;
+  std::string SelectedDevice() const;
   // The questions, notices, dialogs, status texts and closes on the UI thread, in order, as
   // "ask 提示|是否保存当前脚本？", "notice 信息：|...", "open dialog", "save dialog",
   // "status 保存成功！" (panel 0 without its prefix), "about", "close".
@@ -88,6 +93,8 @@ class RecordingView : public ui::MainView {
   // Called as the window's editor box calls it: when the text leaves or comes back to its
   // save point.
   std::function<void()> onModifiedChanged;
+  // Called after each write of the device list's rows (on the writer's thread).
+  std::function<void()> onDeviceRowsSet;
 
   // --- Kept as they came (UI thread) ---
   editor::EditorCore editor;
@@ -121,6 +128,8 @@ class RecordingView : public ui::MainView {
   std::vector<std::string> rows_;
   std::vector<std::string> foundItems_;
   int selectedEmulatorItem_ = -1;
+  std::vector<ui::DeviceRowView> deviceRows_;
+  std::string selectedDevice_;
   std::vector<std::string> events_;
 };
 

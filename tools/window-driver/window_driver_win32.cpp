@@ -11,6 +11,8 @@
 //   window-driver about SECONDS                (opens the about window and waits for it)
 //   window-driver close-about SECONDS          (presses its "确定")
 //   window-driver close SECONDS
+//   window-driver devices|devices-page|check-device|select-device|select-all-devices|refresh-devices ...
+//                                              (the device list: device_list_win32.cpp)
 //   window-driver emulators COUNT SECONDS      (drops the emulator box down and waits until it
 //                                              holds COUNT items; its items are printed)
 //   window-driver close-emulators
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "device_list_win32.h"
 #include "text/command_line_win32.h"
 #include "text/wide_text_win32.h"
 #include "window_text_win32.h"
@@ -136,6 +139,7 @@ int Act(const std::vector<std::wstring>& args) {
   if (verb == L"wait-window") return WaitFor(number(1), [] { return MainWindow() != nullptr; }) ? 0 : Fail("no window");
   HWND main = MainWindow();
   if (!main) return Fail("the window is not there");
+  if (const int done = ActOnDeviceList(main, args); done >= 0) return done;
   if (verb == L"output" || verb == L"wait-output") {
     HWND output = Control(main, lingqiao::ui::kOutputId);
     if (!output) return Fail("no output box");

@@ -322,6 +322,147 @@ LRESULT ListView::OnNotify(const NMHDR& header) {
   return 0;
 }
 
+namespace {
+
+constexpr UINT kUncheckedImage = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kCheckedImage = INDEXTOSTATEIMAGEMASK(2);
+
+std::string CellText(HWND list, int row, int column) {
+  wchar_t buffer[512] = {};
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Narrow(buffer);
+}
+
+}  // namespace
+
+bool CheckListView::Create(HWND parent, const Place& place, int id) {
+  if (!ListView::Create(parent, place, id)) return false;
+  const DWORD extended = LVS_EX_CHECKBOXES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT;
+  SendMessageW(handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+  return true;
+}
+
+bool CheckListView::Checked(int row) const {
+  return (SendMessageW(handle(), LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) == kCheckedImage;
+}
+
+void CheckListView::SetText(int row, int column, const std::string& text) const {
+  if (CellText(handle(), row, column) == text) return;
+  std::wstring wide = Wide(text);
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = wide.data();
+  SendMessageW(handle(), LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+}
+
+void CheckListView::SetState(int row, UINT state, UINT mask) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ownWrite_ = {row, state};
+  }
+  LVITEMW item = {};
+  item.stateMask = mask;
+  item.state = state;
+  SendMessageW(handle(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  std::lock_guard<std::mutex> lock(mutex_);
+  ownWrite_ = {};
+}
+
+void CheckListView::SetRows(const std::vector<Row>& rows) {
+  const int had = RowCount();
+  const int count = static_cast<int>(rows.size());
+  for (int i = 0; i < count; ++i) {
+    const Row& row = rows[static_cast<size_t>(i)];
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (keys_.size() <= static_cast<size_t>(i)) {
+        keys_.resize(static_cast<size_t>(i) + 1);
+        tips_.resize(static_cast<size_t>(i) + 1);
+      }
+      keys_[static_cast<size_t>(i)] = row.key;
+      tips_[static_cast<size_t>(i)] = row.tip;
+    }
+    if (i >= had) {
+      LVITEMW item = {};
+      item.iItem = i;
+      SendMessageW(handle(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    for (size_t column = 0; column < row.texts.size(); ++column) SetText(i, static_cast<int>(column), row.texts[column]);
+    if (Checked(i) != row.checked) {
+      SetState(i, row.checked ? kCheckedImage : kUncheckedImage, LVIS_STATEIMAGEMASK);
+    }
+  }
+  for (int i = had - 1; i >= count; --i) SendMessageW(handle(), LVM_DELETEITEM, i, 0);
+  std::lock_guard<std::mutex> lock(mutex_);
+  keys_.resize(rows.size());
+  tips_.resize(rows.size());
+}
+
+void CheckListView::SelectKey(const std::string& key) {
+  int row = -1;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < keys_.size() && !key.empty(); ++i) {
+      if (keys_[i] == key) row = static_cast<int>(i);
+    }
+  }
+  if (row < 0) {
+    // Taking a selection away is never reported: nothing to do.
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    SendMessageW(handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    return;
+  }
+  SetState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageW(handle(), LVM_ENSUREVISIBLE, row, FALSE);
+}
+
+std::string CheckListView::KeyOf(int row) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return row >= 0 && static_cast<size_t>(row) < keys_.size() ? keys_[static_cast<size_t>(row)] : std::string();
+}
+
+LRESULT CheckListView::OnNotify(const NMHDR& header) {
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if (change.iItem < 0 || !(change.uChanged & LVIF_STATE)) return 0;
+    const std::string key = KeyOf(change.iItem);
+    OwnWrite own;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (ownWrite_.row == change.iItem) own = ownWrite_;
+    }
+    // A row gets its first state image when it is added: no check box changed then.
+    const UINT before = change.uOldState & LVIS_STATEIMAGEMASK;
+    const UINT after = change.uNewState & LVIS_STATEIMAGEMASK;
+    if (before && after && before != after && own.state != after && onCheckChanged && !key.empty()) {
+      onCheckChanged(key, after == kCheckedImage);
+    }
+    const bool selected = !(change.uOldState & LVIS_SELECTED) && (change.uNewState & LVIS_SELECTED);
+    if (selected && !(own.state & LVIS_SELECTED) && onSelected && !key.empty()) onSelected(key);
+    return 0;
+  }
+  if (header.code == LVN_GETINFOTIPW) {
+    auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+    std::wstring text;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tip.iItem >= 0 && static_cast<size_t>(tip.iItem) < tips_.size()) text = Wide(tips_[static_cast<size_t>(tip.iItem)]);
+    }
+    if (tip.pszText && tip.cchTextMax > 0) {
+      const size_t length = std::min(text.size(), static_cast<size_t>(tip.cchTextMax - 1));
+      std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), tip.pszText);
+      tip.pszText[length] = L'\0';
+    }
+    return 0;
+  }
+  return ListView::OnNotify(header);
+}
+
 bool EditorBox::Create(HWND parent, const Place& place, int id) {
   if (!Window::Create(parent, editor::kEditorClassName, L"", WS_VISIBLE | WS_TABSTOP, WS_EX_CLIENTEDGE, place, id)) {
     return false;

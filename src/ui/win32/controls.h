@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,49 @@ class ListView : public Window {
 
  protected:
   LRESULT OnNotify(const NMHDR& header) override;
+};
+
+// A list view in report view with a check box before each row, several columns and a tooltip
+// for each row; the caller names its rows by keys of its own. SetRows and SelectKey may be
+// called from any thread (each of their writes is one message the control's thread carries
+// out); a check box or selection they change is not reported as the user's. A change the
+// user makes (a click, the space bar, or an automation tool's LVM_SETITEMSTATE) is.
+class CheckListView : public ListView {
+ public:
+  struct Row {
+    std::string key;
+    std::vector<std::string> texts;  // one for each column
+    bool checked = false;
+    std::string tip;
+  };
+  bool Create(HWND parent, const Place& place, int id);
+  // The rows in this order: each row's texts, check box and tooltip set where they differ;
+  // rows are added or removed at the end.
+  void SetRows(const std::vector<Row>& rows);
+  // Selects the row with this key and scrolls it into view; no row for an empty key or one no
+  // row has.
+  void SelectKey(const std::string& key);
+  bool Checked(int row) const;
+  std::function<void(const std::string& key, bool checked)> onCheckChanged;
+  std::function<void(const std::string& key)> onSelected;
+
+ protected:
+  LRESULT OnNotify(const NMHDR& header) override;
+
+ private:
+  // The change of the control's state that a write of ours is making, while it makes it.
+  struct OwnWrite {
+    int row = -1;
+    UINT state = 0;  // LVIS_SELECTED, or the check box's state image
+  };
+  void SetState(int row, UINT state, UINT mask);
+  std::string KeyOf(int row) const;
+  void SetText(int row, int column, const std::string& text) const;
+
+  mutable std::mutex mutex_;  // what follows: the writer's thread and the control's share them
+  std::vector<std::string> keys_;
+  std::vector<std::string> tips_;
+  OwnWrite ownWrite_;
 };
 
 // The script editor control (its class registered by the editor's library).

@@ -39,6 +39,7 @@ void RunProgram(int show) {
   hooks.startUpdateCheck = [&window] { lingqiao::StartUpdateNoticeThread(window.handle()); };
   MainController controller(window, program.Adb(), DefaultProgramPaths(), hooks);
   controller.SetEmulatorSearch(DefaultEmulatorFinder());
+  controller.SetDeviceClientFactory(DefaultDeviceClientFactory());
   program.SetController(&controller);
   const int code = program.Run([&] {
     if (window.Create(controller, show)) window.RunMessageLoop();

@@ -7,6 +7,7 @@
 
 #include "ui/win32/about_window.h"
 #include "ui/win32/dialogs.h"
+#include "ui/device_list.h"
 #include "ui/editor/editor_window_win32.h"
 #include "ui/main_controller.h"
 #include "ui/win32/main_resources.h"
@@ -121,7 +122,8 @@ void MainWindow::MoveFocus(bool backwards) const {
   const HWND order[] = {save_.handle(),        new_.handle(),        open_.handle(),       run_.handle(),
                         emulatorChoice_.handle(), reconnect_.handle(), deviceTabs_.handle(), refresh_.handle(),
                         largeView_.handle(),   commandTree_.handle(), scriptList_.handle(), editor_.handle(),
-                        outputTabs_.handle(),  output_.handle(),      hint_.handle()};
+                        outputTabs_.handle(),  output_.handle(),      hint_.handle(),       deviceList_.handle(),
+                        selectAllDevices_.handle(), refreshDevices_.handle()};
   const int count = static_cast<int>(std::size(order));
   // The control that holds the focus, or holds the window that does (a combo box's field).
   int at = backwards ? 0 : count - 1;
@@ -321,6 +323,7 @@ void MainWindow::CreateOutputPanel() {
   hint_.Create(outputTabs_.handle(), {0, 24, 800, 120}, kHintId);
   outputTabs_.PutOnPage(outputPage, output_);
   outputTabs_.PutOnPage(hintPage, hint_);
+  CreateDeviceListPage(outputTabs_.AddPage("群控"));
   outputTabs_.SelectPage(outputPage);
   // Below the output frame, along the bottom of the client area (PlaceStatusBar).
   status_.Create(handle(), {0, kClientHeight - kStatusHeight, kClientWidth, kStatusHeight}, kStatusId, 3,
@@ -328,6 +331,23 @@ void MainWindow::CreateOutputPanel() {
   status_.SetPanelText(0, "软件提示：");
   status_.SetPanelText(1, "运行状态：");
   status_.SetPanelText(2, "当前脚本：");
+}
+
+// The device list beside the output: wide enough for its columns, and the thumbnail stays in
+// sight while a row is chosen.
+void MainWindow::CreateDeviceListPage(int page) {
+  HWND tabs = outputTabs_.handle();
+  deviceList_.Create(tabs, {0, 24, 712, 120}, kDeviceListId);
+  const int widths[] = {230, 60, 250, 150};
+  for (size_t column = 0; column < DeviceListColumns().size(); ++column) {
+    deviceList_.AddColumn(DeviceListColumns()[column], widths[column]);
+  }
+  selectAllDevices_.Create(tabs, "全选", {720, 28, 76, 24}, kSelectAllDevicesId);
+  refreshDevices_.Create(tabs, "刷新列表", {720, 58, 76, 24}, kRefreshDevicesId);
+  for (const Window* control : {static_cast<const Window*>(&deviceList_), static_cast<const Window*>(&selectAllDevices_),
+                                static_cast<const Window*>(&refreshDevices_)}) {
+    outputTabs_.PutOnPage(page, *control);
+  }
 }
 
 void MainWindow::ConnectEvents() {
@@ -357,6 +377,10 @@ void MainWindow::ConnectEvents() {
   emulatorChoice_.onDropDown = [&c] { c.OnEmulatorListDropDown(); };
   editor_.onLeftButtonReleased = [&c] { c.ShowCallFormatForCaretLine(); };
   editor_.onModifiedChanged = [&c] { c.OnEditorModifiedChanged(); };
+  deviceList_.onCheckChanged = [&c](const std::string& key, bool checked) { c.OnDeviceChecked(key, checked); };
+  deviceList_.onSelected = [&c](const std::string& key) { c.OnDeviceSelected(key); };
+  selectAllDevices_.onClick = [&c] { c.OnSelectAllDevices(); };
+  refreshDevices_.onClick = [&c] { c.OnRefreshDevices(); };
 }
 
 HMENU MainWindow::CreateMenuBar() const {
@@ -416,6 +440,14 @@ void MainWindow::SetFoundEmulatorItems(const std::vector<std::string>& items) {
 }
 
 void MainWindow::SelectEmulatorItem(int index) { emulatorChoice_.Select(index); }
+
+void MainWindow::SetDeviceRows(const std::vector<DeviceRowView>& rows) {
+  std::vector<CheckListView::Row> listRows;
+  for (const DeviceRowView& row : rows) listRows.push_back({row.key, row.texts, row.checked, row.tip});
+  deviceList_.SetRows(listRows);
+}
+
+void MainWindow::SelectDeviceRow(const std::string& key) { deviceList_.SelectKey(key); }
 
 std::string MainWindow::SelectedEmulatorText() { return emulatorChoice_.SelectedItemText(); }
 

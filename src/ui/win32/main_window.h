@@ -40,6 +40,9 @@ enum MainControlId : int {
   kOutputId,                // 编辑框_输出
   kHintId,                  // 编辑框_提示
   kStatusId,                // 状态条_状态
+  kDeviceListId,            // the device list (群控), a page of 选择夹_输出
+  kSelectAllDevicesId,      // its button 全选
+  kRefreshDevicesId,        // its button 刷新列表
 };
 
 // Menu items carry kMenuCommandBase + their Command's number.
@@ -71,6 +74,8 @@ class MainWindow : public Window, public MainView {
   void RemoveLibraryRow(int row) override;
   void SetFoundEmulatorItems(const std::vector<std::string>& items) override;
   void SelectEmulatorItem(int index) override;
+  void SetDeviceRows(const std::vector<DeviceRowView>& rows) override;
+  void SelectDeviceRow(const std::string& key) override;
   void SetHintText(const std::string& text) override;
   int SelectedLibraryRow() override;
   std::string LibraryRowText(int row) override;
@@ -113,6 +118,7 @@ class MainWindow : public Window, public MainView {
   void CreateDevicePanel();
   void CreateEditorPanel();
   void CreateOutputPanel();
+  void CreateDeviceListPage(int page);
   void ConnectEvents();
   HMENU CreateMenuBar() const;
   void CreateShortcuts();
@@ -136,6 +142,8 @@ class MainWindow : public Window, public MainView {
   ListView scriptList_;
   EditorBox editor_;
   LogBox output_, hint_;
+  CheckListView deviceList_;
+  Button selectAllDevices_, refreshDevices_;
   StatusBar status_;
   LargeView largeViewWindow_;
 };
