@@ -16,13 +16,19 @@ HERE = pathlib.Path(__file__).resolve().parent
 SCRIPTS = {
     # Every command at least once, in an order that runs as it is from the home screen of the
     # simulated emulator (lingqiao-sim): the picture 设置图标.png beside it is the settings icon
-    # cut from that screen, and the APK beside it is installed, cleared and uninstalled.
+    # cut from that screen, and the APK beside it is installed, cleared and uninstalled. The
+    # colour lines find the settings icon again by its colour (607D8B, two points 40 pixels
+    # apart), the tap within the screen's top left quarter.
     "all-commands.Wexil": [
         "等待屏幕文本(设置,5000)",
         "点击屏幕图片(设置图标.png)",
         "等待屏幕文本(蓝牙,5000)",
         "模拟按键(4)",
         "等待屏幕图片(设置图标.png,5000)",
+        "等待屏幕颜色(607D8B|40,0,607D8B,5000)",
+        "点击屏幕颜色(607D8B|40,0,607D8B,90,0,0,359,639)",
+        "等待屏幕文本(蓝牙,5000)",
+        "模拟按键(4)",
         "点击屏幕文本(浏览器)",
         "延时(500)",
         "屏幕点击(288,96)",

@@ -123,12 +123,21 @@ void AddBrowser(std::vector<Element>& out, const std::string& fieldText, bool fo
 }
 
 void AddApp(std::vector<Element>& out, const PackageList& packages, std::string_view package,
-            const std::string& lateText) {
+            const std::string& lateText, const std::vector<PageButton>& buttons) {
   const std::string label = AppLabel(packages, package);
   AddTitle(out, label, package);
   out.push_back(TextView(label, package, Rect{40, 600, 680, 680}, ElementStyle::kBodyText));
   if (!lateText.empty()) {
     out.push_back(TextView(lateText, package, Rect{40, 720, 680, 800}, ElementStyle::kBodyText));
+  }
+  for (const PageButton& b : buttons) {
+    Element e = TextView(b.text, package, b.bounds, ElementStyle::kButton);
+    e.className = "android.widget.Button";
+    e.clickable = true;
+    e.focusable = true;
+    e.colour = b.colour;
+    e.ownColour = true;
+    out.push_back(std::move(e));
   }
 }
 
@@ -198,7 +207,7 @@ std::vector<Element> Scene::Elements(const PackageList& packages) const {
       break;
     case PageKind::kApp: {
       const bool late = !lateText_.empty() && std::chrono::steady_clock::now() - page.openedAt >= lateAfter_;
-      AddApp(out, packages, page.packageName, late ? lateText_ : std::string());
+      AddApp(out, packages, page.packageName, late ? lateText_ : std::string(), buttons_);
       break;
     }
   }

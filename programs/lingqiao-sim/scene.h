@@ -47,7 +47,15 @@ struct Element {
   bool clickable = false;
   bool focusable = false;
   bool focused = false;
-  uint32_t colour = 0;  // kIcon: the icon's colour, 0xRRGGBB
+  uint32_t colour = 0;  // kIcon: the icon's colour, 0xRRGGBB; kButton: see ownColour
+  bool ownColour = false;  // kButton: drawn in `colour`, not the accent
+};
+
+// A button an app page shows besides its own (lingqiao-sim --button).
+struct PageButton {
+  std::string text;  // UTF-8
+  uint32_t colour = 0;
+  Rect bounds;
 };
 
 enum class PageKind { kHome, kSettings, kBrowser, kContacts, kApp };
@@ -85,6 +93,9 @@ class Scene {
   // Every app page (not home, settings or the browser) shows `text` (UTF-8) as a line of its
   // own once it has been in front for `ms`, as a page that loads slowly; empty: never.
   void SetLateText(std::string text, long ms);
+  // Every app page shows these buttons too, over its own elements; tapping one does nothing
+  // but tap it.
+  void SetButtons(std::vector<PageButton> buttons) { buttons_ = std::move(buttons); }
 
   // A popup (a dialog with `text` (UTF-8) and a 关闭 button) over whatever page is in front,
   // `everyMs` after the start and again `everyMs` after each time 关闭 closed it; empty text:
@@ -103,6 +114,7 @@ class Scene {
   std::string browserMessage_;
   std::string lateText_;
   std::chrono::milliseconds lateAfter_{0};
+  std::vector<PageButton> buttons_;
   int contactsScroll_ = 0;  // how far the contacts' list has moved up, in pixels
   std::string popupText_;
   std::chrono::milliseconds popupEvery_{0};

@@ -62,7 +62,7 @@ void DrawElement(Canvas& canvas, const LabelFont& font, const Element& e) {
       break;
     }
     case ElementStyle::kButton:
-      canvas.FillRounded(e.bounds, 10, kAccent);
+      canvas.FillRounded(e.bounds, 10, e.ownColour ? e.colour : kAccent);
       DrawCentredText(canvas, font, e.text, e.bounds, 32, kWhite);
       break;
     case ElementStyle::kBodyText:

@@ -14,6 +14,31 @@ bool ParseNumber(const std::string& text, long min, long max, long& value) {
   return !text.empty() && ec == std::errc() && end == last && value >= min && value <= max;
 }
 
+// TEXT:RRGGBB:L,T,R,B, the text being all before the last two colons.
+bool ParseButton(const std::string& value, SimButton& button) {
+  const size_t place = value.rfind(':');
+  if (place == std::string::npos || place == 0) return false;
+  const size_t colour = value.rfind(':', place - 1);
+  if (colour == std::string::npos || place - colour != 7) return false;
+  const std::string hex = value.substr(colour + 1, 6);
+  if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+  button.text = value.substr(0, colour);
+  button.colour = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+  long edges[4] = {0, 0, 0, 0};
+  std::string rest = value.substr(place + 1) + ",";
+  for (long& edge : edges) {
+    const size_t comma = rest.find(',');
+    if (comma == std::string::npos || !ParseNumber(rest.substr(0, comma), 0, 65535, edge)) return false;
+    rest.erase(0, comma + 1);
+  }
+  if (!rest.empty() || edges[0] >= edges[2] || edges[1] >= edges[3]) return false;
+  button.left = static_cast<int>(edges[0]);
+  button.top = static_cast<int>(edges[1]);
+  button.right = static_cast<int>(edges[2]);
+  button.bottom = static_cast<int>(edges[3]);
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> DefaultFontFiles() {
@@ -31,7 +56,7 @@ std::string SimUsage() {
   return "usage: lingqiao-sim [--port P]... [--journal FILE] [--ready-file FILE] [--unauthorized]\n"
          "                    [--latency MS] [--drop-after N] [--offline MS] [--booting MS]\n"
          "                    [--plain-port P]... [--font FILE]... [--late-text TEXT:MS]\n"
-         "                    [--popup TEXT:EVERY_MS]\n"
+         "                    [--popup TEXT:EVERY_MS] [--button TEXT:RRGGBB:L,T,R,B]...\n"
          "A simulated Android device for the real adb: `adb connect 127.0.0.1:P`.\n"
          "  --port P          listen at 127.0.0.1:P, one device per port (default 6555; 0: any)\n"
          "  --journal FILE    one JSON line per service and per effect\n"
@@ -47,6 +72,8 @@ std::string SimUsage() {
          "  --late-text T:MS  an app's page shows the line T only MS after it was opened\n"
          "  --popup T:MS      a dialog with the text T and a button 关闭 shows over every page MS after\n"
          "                    the start and again MS after each time 关闭 was tapped\n"
+         "  --button T:RRGGBB:L,T,R,B\n"
+         "                    every app's page shows a button T of that colour from (L,T) to (R,B)\n"
          "  --version         print the version and exit\n";
 }
 
@@ -69,7 +96,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     const bool takesValue = arg == "--port" || arg == "--journal" || arg == "--ready-file" ||
                             arg == "--latency" || arg == "--drop-after" || arg == "--font" ||
                             arg == "--offline" || arg == "--booting" || arg == "--plain-port" ||
-                            arg == "--late-text" || arg == "--popup";
+                            arg == "--late-text" || arg == "--popup" || arg == "--button";
     if (!takesValue) {
       error = "unknown option: " + arg;
       return false;
@@ -111,6 +138,13 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
       }
       (popup ? options.popupText : options.lateText) = value.substr(0, colon);
       (popup ? options.popupEveryMs : options.lateTextMs) = number;
+    } else if (arg == "--button") {
+      SimButton button;
+      if (!ParseButton(value, button)) {
+        error = "--button: not TEXT:RRGGBB:L,T,R,B with L < R and T < B: " + value;
+        return false;
+      }
+      options.buttons.push_back(std::move(button));
     } else if (arg == "--journal") {
       options.journalPath = value;
     } else if (arg == "--ready-file") {

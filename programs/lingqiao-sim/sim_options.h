@@ -1,12 +1,20 @@
 // The simulator's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace lingqiao::sim {
 
 inline constexpr int kDefaultPort = 6555;
+
+// A button every app page shows: its text (UTF-8), its colour 0xRRGGBB and where it is.
+struct SimButton {
+  std::string text;
+  uint32_t colour = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
 
 struct SimOptions {
   std::vector<int> ports;  // one device each; 0 lets the system choose a free port
@@ -21,6 +29,7 @@ struct SimOptions {
   std::vector<int> plainPorts;  // accept connections and never speak adb
   std::string lateText;  // shown on app pages `lateTextMs` after they open; empty: never
   long lateTextMs = 0;
+  std::vector<SimButton> buttons;  // in the order given; a later one lies over an earlier one
   std::string popupText;  // a popup with a 关闭 button every `popupEveryMs`; empty: never
   long popupEveryMs = 0;
   bool help = false;

@@ -83,6 +83,11 @@ bool SimServer::ListenAt(int port, bool plain, std::string& error) {
     l.device = std::make_unique<Device>(l.port);
     l.device->scene.SetLateText(options_.lateText, options_.lateTextMs);
     l.device->scene.SetPopup(options_.popupText, options_.popupEveryMs);
+    std::vector<PageButton> buttons;
+    for (const SimButton& b : options_.buttons) {
+      buttons.push_back({b.text, b.colour, Rect{b.left, b.top, b.right, b.bottom}});
+    }
+    l.device->scene.SetButtons(std::move(buttons));
   }
   return true;
 }

@@ -67,19 +67,4 @@ bool ReadPngFile(const std::string& path, PngImage& image, std::string& error) {
   return true;
 }
 
-GreyImage GreyLevels(const PngImage& image) {
-  GreyImage grey;
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (image.width <= 0 || image.height <= 0 || image.rgba.size() != count * 4) return grey;
-  grey.width = image.width;
-  grey.height = image.height;
-  grey.pixels.resize(count);
-  const uint8_t* p = image.rgba.data();
-  for (size_t i = 0; i < count; ++i, p += 4) {
-    // 0.299, 0.587 and 0.114 in 14-bit fixed point, rounded.
-    grey.pixels[i] = static_cast<uint8_t>((p[0] * 4899 + p[1] * 9617 + p[2] * 1868 + 8192) >> 14);
-  }
-  return grey;
-}
-
 }  // namespace lingqiao

@@ -12,14 +12,9 @@
 
 namespace lingqiao {
 
-// 8 bits for each of red, green, blue and alpha (not premultiplied), `height` rows of `width`
-// pixels, top row first. Grey, palette and 16-bit pictures come out in the same form; no gamma
-// or colour profile is applied.
-struct PngImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-};
+// The decoded picture: 8 bits for each of red, green, blue and alpha (image_match.h). Grey,
+// palette and 16-bit pictures come out in the same form; no gamma or colour profile is applied.
+using PngImage = ColourImage;
 
 // Larger pictures are refused before any pixel memory is taken.
 inline constexpr int kMaxPngSide = 16384;
@@ -37,8 +32,5 @@ bool ReadPngFile(const std::string& path, PngImage& image, std::string& error);
 // uncompressed (png_encode.cpp). Empty for an image whose size and pixels do not agree or that
 // is larger than kMaxPngSide either way.
 std::string EncodePng(const PngImage& image);
-
-// Grey levels as the matcher compares them (ITU-R BT.601 weights); alpha is not looked at.
-GreyImage GreyLevels(const PngImage& image);
 
 }  // namespace lingqiao

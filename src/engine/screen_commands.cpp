@@ -1,7 +1,7 @@
 #include "engine/screen_commands.h"
 
-#include <charconv>
 #include <cstdint>
+#include <vector>
 
 #include "device/adb_client.h"
 #include "device/adb_output.h"
@@ -9,26 +9,10 @@
 #include "platform/path.h"
 #include "engine/image_match.h"
 #include "engine/png_image.h"
+#include "engine/screen_looks.h"
 
 namespace lingqiao {
 namespace {
-
-bool Stopped(const StopFlag* stop) { return stop != nullptr && stop->load(); }
-
-// A whole number in [min, max], blanks around it allowed; nothing else.
-bool ReadNumber(std::string_view text, int min, int max, int& value) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  const char* last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(text.data(), last, value);
-  return !text.empty() && ec == std::errc() && end == last && value >= min && value <= max;
-}
-
-bool Fail(CommandCall& call, std::string reason) {
-  call.failure.kind = LineFailure::Kind::kOther;
-  call.failure.text = std::move(reason);
-  return false;
-}
 
 bool IsAbsolutePath(const std::string& name) {
   if (name.empty()) return false;
@@ -36,49 +20,69 @@ bool IsAbsolutePath(const std::string& name) {
   return name.size() > 2 && name[1] == ':' && (name[2] == '\\' || name[2] == '/');
 }
 
-// Looks at the screen again and again until `look` says yes, the time is up or a stop comes.
-// The last look is always made at or after the deadline, so a wait of 0 looks once.
-template <typename Look>
-bool WaitUntil(CommandCall& call, int limitMs, Look look) {
-  Clock& clock = call.adb.GetClock();
-  const uint64_t deadline = clock.TickCount() + static_cast<uint64_t>(limitMs);
-  for (;;) {
-    if (look()) return true;
-    if (Stopped(call.context.stop)) return false;
-    const uint64_t now = clock.TickCount();
-    if (now >= deadline) return false;
-    WaitScriptDelay(call.adb, static_cast<int>(std::min<uint64_t>(deadline - now, kScreenPollMs)),
-                    call.context.stop);
-    if (Stopped(call.context.stop)) return false;
-  }
-}
-
-// The template as grey levels and the file it came from, or a failure that names the file.
-bool LoadTemplate(CommandCall& call, const std::string& name, GreyImage& picture, std::string& path) {
+// The template in colour and the file it came from, or a failure that names the file.
+bool LoadTemplate(CommandCall& call, const std::string& name, ColourImage& picture, std::string& path) {
   if (name.empty()) return false;  // the argument's form: no file named
   std::string looked;
   path = FindScriptFile(name, call.context, looked);
   if (path.empty()) return Fail(call, "找不到图片文件：" + name + "（找过：" + looked + "）");
-  PngImage png;
   std::string error;
-  if (!ReadPngFile(path, png, error)) return Fail(call, "图片文件不能用：" + error);
-  picture = GreyLevels(png);
+  if (!ReadPngFile(path, picture, error)) return Fail(call, "图片文件不能用：" + error);
   return true;
 }
 
-// Where the picture is on a fresh capture; a capture that cannot be read finds nothing.
-ImageMatch LookForPicture(AdbClient& adb, const GreyImage& picture, int threshold, bool& captured) {
+// Where the picture is on a fresh capture (its colours agreeing too), within the area where
+// one is given; a capture that cannot be read finds nothing.
+ImageMatch LookForPicture(AdbClient& adb, const ColourImage& picture, int threshold, const SearchArea* area,
+                          bool& captured) {
   PngImage screen;
   std::string error;
   captured = DecodePng(adb.CaptureScreen(), screen, error);
   if (!captured) return {};
-  return FindImage(GreyLevels(screen), picture, threshold);
+  return FindColourImage(screen, picture, threshold, area);
 }
 
-std::string NotFound(const std::string& name, bool captured, const ImageMatch& best) {
+// The reason of a picture not found: as it has always read for a line without an area; a line
+// with one names it; a place alike in grey but not in colour says so.
+std::string NotFound(const std::string& name, bool captured, const ImageMatch& best, int threshold,
+                     const SearchArea* area) {
   if (!captured) return "没有取到屏幕截图，无法查找图片：" + name;
-  return "屏幕上没有找到图片：" + name + "（最相似处的相似度为 " + std::to_string(best.similarity) + "）";
+  const std::string where = area == nullptr ? "屏幕上" : "屏幕的区域(" + AreaText(*area) + ")中";
+  std::string reason = where + "没有找到图片：" + name + "（最相似处的相似度为 " + std::to_string(best.similarity);
+  if (best.similarity >= threshold && best.colourSimilarity >= 0) {
+    reason += "，但颜色不同：颜色的相似度为 " + std::to_string(best.colourSimilarity);
+  }
+  return reason + "）";
 }
+
+// The pieces of a picture line after the file: up to `numbers` numbers ([相似度] for a tap,
+// 最长毫秒 for a wait), the last `optional` of which may be left out, then the area or nothing.
+struct PictureLine {
+  size_t numbers = 0;  // how many were given
+  bool hasArea = false;
+  SearchArea area;
+  const SearchArea* Area() const { return hasArea ? &area : nullptr; }
+};
+
+// False for another count of pieces (the argument's form), or, with the reason, for an area
+// that is no area.
+bool ReadPictureLine(CommandCall& call, size_t numbers, size_t optional, PictureLine& line) {
+  const size_t count = call.args.size() - 1;
+  if (count + optional >= numbers && count <= numbers) {
+    line.numbers = count;
+  } else if (count + optional >= numbers + 4 && count <= numbers + 4) {
+    line.numbers = count - 4;
+    line.hasArea = true;
+  } else {
+    return false;
+  }
+  std::string error;
+  if (line.hasArea && !ReadArea(call.args, 1 + line.numbers, line.area, error)) return Fail(call, error);
+  return true;
+}
+
+// A dry run's mention of the area, where the line has one.
+std::string AreaNote(const PictureLine& line) { return line.hasArea ? "，区域 " + AreaText(line.area) : ""; }
 
 }  // namespace
 
@@ -121,41 +125,46 @@ bool WaitForScreenTextOp(CommandCall& call) {
 
 bool TapScreenImageOp(CommandCall& call) {
   const std::string& name = call.args[0];
+  PictureLine line;
+  if (!ReadPictureLine(call, 1, 1, line)) return false;
   int threshold = kDefaultSimilarity;
-  if (call.args.size() > 1 && !ReadNumber(call.args[1], 1, 100, threshold)) return false;
-  GreyImage picture;
+  if (line.numbers > 0 && !ReadNumber(call.args[1], 1, 100, threshold)) return false;
+  ColourImage picture;
   std::string path;
   if (!LoadTemplate(call, name, picture, path)) return false;
   if (call.context.describeOnly) {
     return DescribeInstead(call, "试运行：将在屏幕上查找图片 " + name + "（" + path + "，相似度 " +
-                                     std::to_string(threshold) + "），点击它的中心");
+                                     std::to_string(threshold) + AreaNote(line) + "），点击它的中心");
   }
   bool captured = false;
-  const ImageMatch match = LookForPicture(call.adb, picture, threshold, captured);
-  if (!match.found) return Fail(call, NotFound(name, captured, match));
+  const ImageMatch match = LookForPicture(call.adb, picture, threshold, line.Area(), captured);
+  if (!match.found) return Fail(call, NotFound(name, captured, match, threshold, line.Area()));
   return CommandWasSent(call, call.adb.Tap(std::to_string(match.centreX), std::to_string(match.centreY)));
 }
 
 bool WaitForScreenImageOp(CommandCall& call) {
   const std::string& name = call.args[0];
+  PictureLine line;
+  if (!ReadPictureLine(call, 1, 0, line)) return false;
   int limitMs = 0;
   if (!ReadNumber(call.args[1], 0, INT32_MAX, limitMs)) return false;
-  GreyImage picture;
+  ColourImage picture;
   std::string path;
   if (!LoadTemplate(call, name, picture, path)) return false;
   if (call.context.describeOnly) {
     return DescribeInstead(call, "试运行：将等待屏幕上出现图片 " + name + "（" + path + "，相似度 " +
-                                     std::to_string(kDefaultSimilarity) + "），最长 " + std::to_string(limitMs) +
-                                     " 毫秒");
+                                     std::to_string(kDefaultSimilarity) + AreaNote(line) + "），最长 " +
+                                     std::to_string(limitMs) + " 毫秒");
   }
   bool captured = false;
   ImageMatch best;
   const bool seen = WaitUntil(call, limitMs, [&] {
-    best = LookForPicture(call.adb, picture, kDefaultSimilarity, captured);
+    best = LookForPicture(call.adb, picture, kDefaultSimilarity, line.Area(), captured);
     return best.found;
   });
   if (seen || Stopped(call.context.stop)) return seen;
-  return Fail(call, "等了 " + std::to_string(limitMs) + " 毫秒，" + NotFound(name, captured, best));
+  return Fail(call, "等了 " + std::to_string(limitMs) + " 毫秒，" +
+                        NotFound(name, captured, best, kDefaultSimilarity, line.Area()));
 }
 
 }  // namespace lingqiao

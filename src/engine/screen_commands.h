@@ -1,5 +1,6 @@
 // The commands that look at the screen before they go on: a text in the UI dump, a picture in
-// the screenshot. Rows of the command table (script_commands.cpp).
+// the screenshot (its colours agreeing, within an area where the line gives one). Rows of the
+// command table (script_commands.cpp); the colour patterns' are in colour_commands.h.
 #pragma once
 
 #include <string>
@@ -14,9 +15,9 @@ inline constexpr int kScreenPollMs = 200;
 
 // 等待屏幕文本(文本,最长毫秒)
 bool WaitForScreenTextOp(CommandCall& call);
-// 点击屏幕图片(图片文件[,相似度])
+// 点击屏幕图片(图片文件[,相似度][,左,上,右,下])
 bool TapScreenImageOp(CommandCall& call);
-// 等待屏幕图片(图片文件,最长毫秒)
+// 等待屏幕图片(图片文件,最长毫秒[,左,上,右,下])
 bool WaitForScreenImageOp(CommandCall& call);
 
 // Where a file named in a script (a picture, an APK) is: the name itself when it is an absolute

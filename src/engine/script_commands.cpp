@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/adb_client.h"
+#include "engine/colour_commands.h"
 #include "engine/screen_commands.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -24,6 +25,8 @@ constexpr int kDelaySliceMs = 50;
 
 constexpr ArgumentRule kWhole{};
 constexpr ArgumentRule Pieces(int min, int max) { return {min, max}; }
+// From `min` to `max` pieces, and four more for an area.
+constexpr ArgumentRule PiecesAndArea(int min, int max) { return {min, max + 4, max}; }
 
 bool TapOp(CommandCall& c) { return CommandWasSent(c, c.adb.Tap(c.args[0], c.args[1])); }
 bool DelayOp(CommandCall& c) {
@@ -134,14 +137,28 @@ const std::vector<ScriptCommand>& ScriptCommands() {
      "超过最长毫秒数仍未出现则该行出错。文本中不能有逗号",
      Pieces(2, 2), 13, WaitForScreenTextOp},
     {"点击屏幕图片",
-     "调用格式：点击屏幕图片(图片文件) 或 点击屏幕图片(图片文件,相似度)\r\n截取屏幕，找到PNG图片所在的位置并点击"
-     "它的中心；相似度为1到100，默认90，最相似处低于它则该行出错。图片文件先在脚本所在文件夹中找，"
-     "再在程序的Wexil文件夹中找",
-     Pieces(1, 2), 14, TapScreenImageOp},
+     "调用格式：点击屏幕图片(图片文件) 或 点击屏幕图片(图片文件,相似度)，都可以在最后再加区域“,左,上,右,下”\r\n"
+     "截取屏幕，找到PNG图片所在的位置并点击它的中心；相似度为1到100，默认90，最相似处低于它则该行出错，"
+     "样子相似但颜色不同的也算没有找到。加了区域（模拟器像素，左上角和右下角的像素都在区域里）就只在这块区域里找，"
+     "更快，也能分开屏幕上一样的几处。图片文件先在脚本所在文件夹中找，再在程序的Wexil文件夹中找",
+     PiecesAndArea(1, 2), 14, TapScreenImageOp},
     {"等待屏幕图片",
-     "调用格式：等待屏幕图片(图片文件,最长毫秒)\r\n反复截取屏幕，出现指定的PNG图片（相似度90）后执行下面代码；"
-     "超过最长毫秒数仍未出现则该行出错。图片文件的找法与点击屏幕图片相同",
-     Pieces(2, 2), 15, WaitForScreenImageOp},
+     "调用格式：等待屏幕图片(图片文件,最长毫秒) 或 等待屏幕图片(图片文件,最长毫秒,左,上,右,下)\r\n"
+     "反复截取屏幕，出现指定的PNG图片（相似度90，颜色也要相同）后执行下面代码；超过最长毫秒数仍未出现则该行出错。"
+     "加了区域就只在这块区域里找。图片文件的找法与点击屏幕图片相同",
+     PiecesAndArea(2, 2), 15, WaitForScreenImageOp},
+    {"点击屏幕颜色",
+     "调用格式：点击屏幕颜色(颜色串) 或 点击屏幕颜色(颜色串,相似度)，都可以在最后再加区域“,左,上,右,下”\r\n"
+     "截取屏幕，找到颜色串说的一组点并点击其中第一个点。颜色串先写第一个点的颜色，其余每个点再写"
+     "“|横向偏移,纵向偏移,颜色”，颜色是十六进制的RRGGBB，偏移是离第一个点的模拟器像素，"
+     "如FF8800|12,0,FFFFFF|0,9,202020；相似度为1到100，默认90，红绿蓝每个分量最多相差(100-相似度)×2.55，"
+     "舍去小数（90时为25）。从上到下逐行、每行从左到右找，第一处每个点都相符的就是；找不到则该行出错",
+     kWhole, 16, TapScreenColourOp},
+    {"等待屏幕颜色",
+     "调用格式：等待屏幕颜色(颜色串,最长毫秒) 或 等待屏幕颜色(颜色串,最长毫秒,左,上,右,下)\r\n"
+     "反复截取屏幕，颜色串说的一组点（相似度90）出现后执行下面代码；超过最长毫秒数仍未出现则该行出错。"
+     "颜色串和区域的写法与点击屏幕颜色相同",
+     kWhole, 17, WaitForScreenColourOp},
   };
   return kCommands;
 }

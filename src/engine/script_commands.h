@@ -72,6 +72,9 @@ struct ArgumentRule {
   static constexpr int kWholeText = 0;
   int minPieces = kWholeText;
   int maxPieces = kWholeText;
+  // A command whose last four pieces may be an area (左,上,右,下): the pieces of its fullest
+  // form without one, a full set as much as `maxPieces` is; 0 for the others.
+  int piecesBeforeArea = 0;
 };
 
 struct ScriptCommand {

@@ -85,8 +85,10 @@ bool ExecuteScriptLine(AdbClient& adb, std::string_view line, const ScriptContex
     // which is harmless after a full set (屏幕点击(100,200,) taps as it always has); short of
     // one it would pass the line as if the piece had been left out on purpose, where
     // 屏幕点击(100,) is refused for the same empty piece.
+    // A line with an area has a second full set: the fullest form without one.
     const bool emptyLastPiece = rule.maxPieces != ArgumentRule::kWholeText &&
-                                parsed.arguments.back() == ',' && count < rule.maxPieces;
+                                parsed.arguments.back() == ',' && count < rule.maxPieces &&
+                                count != rule.piecesBeforeArea;
     if (rule.maxPieces == ArgumentRule::kWholeText ||
         (count >= rule.minPieces && count <= rule.maxPieces && !emptyLastPiece)) {
       CommandCall call{adb, parsed.arguments, args, context, why};

@@ -86,6 +86,24 @@ bool CutPicture(std::string_view png, PixelRect rect, std::string& cut, std::str
   return true;
 }
 
+SearchArea AreaAround(PixelRect rect, int margin, PictureSize picture) {
+  return {std::max(0, rect.x - margin), std::max(0, rect.y - margin),
+          std::min(picture.width - 1, rect.x + rect.width - 1 + margin),
+          std::min(picture.height - 1, rect.y + rect.height - 1 + margin)};
+}
+
+bool ColourAt(std::string_view png, DevicePoint p, int dx, int dy, ColourPoint& point, std::string& error) {
+  PngImage screen;
+  if (!DecodePng(png, screen, error)) return false;
+  if (p.x < 0 || p.y < 0 || p.x >= screen.width || p.y >= screen.height) {
+    error = "所选的点不在截图之内";
+    return false;
+  }
+  const uint8_t* pixel = &screen.rgba[(static_cast<size_t>(p.y) * screen.width + static_cast<size_t>(p.x)) * 4];
+  point = {dx, dy, pixel[0], pixel[1], pixel[2]};
+  return true;
+}
+
 std::string SaveNewPicture(const std::string& folder, std::string_view png) {
   for (int number = 1; number <= kMaxPictureNumber; ++number) {
     const std::string path = JoinPath(folder, PictureName(number));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/colour_pattern.h"
+#include "engine/image_match.h"
 #include "ui/thumbnail_points.h"
 
 namespace lingqiao::ui {
@@ -40,6 +42,15 @@ PixelRect RectBetween(DevicePoint a, DevicePoint b);
 // `rect` cut out of the PNG `png` as a PNG file of its own. False, with the reason in `error`
 // (GBK), for a picture that cannot be read or a rectangle that is not wholly inside it.
 bool CutPicture(std::string_view png, PixelRect rect, std::string& cut, std::string& error);
+
+// The area a template line keeps to: `rect` widened by `margin` on every side, within a
+// picture of size `picture`.
+SearchArea AreaAround(PixelRect rect, int margin, PictureSize picture);
+
+// The colour of the pixel `p` of the PNG `png`, as a point of a colour pattern at the offset
+// `dx`, `dy`. False, with the reason in `error` (GBK), for a picture that cannot be read or a
+// pixel outside it.
+bool ColourAt(std::string_view png, DevicePoint p, int dx, int dy, ColourPoint& point, std::string& error);
 
 // Writes `png` under the first free name "图片N.png" in `folder`, never over a file that is
 // there (nor one made there meanwhile). The name written; empty when the folder cannot be

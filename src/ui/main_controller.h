@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/emulator_discovery.h"
+#include "engine/colour_pattern.h"
 #include "engine/startup.h"
 #include "ui/main_view.h"
 #include "ui/thumbnail_points.h"
@@ -160,6 +161,15 @@ class MainController {
   // cuts the rectangle out of the capture into a new 图片N.png beside the script (in the
   // script folder for an unsaved one) and writes 点击屏幕图片 for it.
   void OnLargeViewButtonUp(int x, int y, PictureSize shown, bool ctrl);
+  // A drag with Ctrl and Shift held: cuts the template as a Ctrl-drag does and writes its
+  // 点击屏幕图片 line with an area, the cut's frame widened by kPickedAreaMargin (within the
+  // screen), so that the line looks only around where the picture was.
+  void OnLargeViewAreaCut(int x, int y, PictureSize shown);
+  // A click with Alt held adds the colour under the pointer to the colour pattern being picked
+  // (the first click its first point, the others at their offsets from it); releasing Alt
+  // writes the pattern's 点击屏幕颜色 line. A release with no click since does nothing.
+  void OnLargeViewAltClick(int x, int y, PictureSize shown);
+  void OnLargeViewAltReleased();
 
   // --- Editor, command tree and hints ---
   void ConfigureEditor();
@@ -246,8 +256,8 @@ class MainController {
   void NoteSavedInLibrary(const std::string& path);
   std::string DevicePointText(int x, int y) const;
   // Cuts the rectangle between two device pixels out of the last capture into a new file and
-  // writes the line that taps it.
-  void CutTemplate(DevicePoint from, DevicePoint to);
+  // writes the line that taps it, with an area around it when `withArea`.
+  void CutTemplate(DevicePoint from, DevicePoint to, bool withArea = false);
 
   std::shared_ptr<Shared> shared_;
   WindowHooks hooks_;
@@ -256,8 +266,13 @@ class MainController {
   int pressY_ = 0;
   int largePressX_ = 0;            // the large view's press: UI thread only
   int largePressY_ = 0;
+  ColourPattern pickedColours_;    // the colour pattern Alt-clicks are picking; UI thread only
+  std::pair<int, int> pickedOrigin_;  // its first point's device pixel
   bool cleanedUp_ = false;
 };
+
+// How far the area a Ctrl+Shift-drag writes reaches beyond the cut, in device pixels.
+inline constexpr int kPickedAreaMargin = 40;
 
 // The emulator table: the box's first rows, in order, and the address each connects to.
 struct EmulatorRow {

@@ -50,9 +50,10 @@ void MainController::OnLargeViewButtonUp(int x, int y, PictureSize shown, bool c
   }
 }
 
-void MainController::CutTemplate(DevicePoint from, DevicePoint to) {
+void MainController::CutTemplate(DevicePoint from, DevicePoint to, bool withArea) {
   std::string png, error;
-  if (!CutPicture(shared_->reporter.LastPicture(), RectBetween(from, to), png, error)) {
+  const PixelRect rect = RectBetween(from, to);
+  if (!CutPicture(shared_->reporter.LastPicture(), rect, png, error)) {
     shared_->view.Notify("图片没有保存：" + error, "信息：");
     return;
   }
@@ -64,8 +65,49 @@ void MainController::CutTemplate(DevicePoint from, DevicePoint to) {
     shared_->view.Notify("图片没有保存：无法写入文件夹 " + folder, "信息：");
     return;
   }
-  InsertEditorText("点击屏幕图片(" + name + ")\r\n");
+  std::string line = "点击屏幕图片(" + name;
+  if (withArea) {
+    line += ',';
+    line += AreaText(AreaAround(rect, kPickedAreaMargin, shared_->reporter.LastPictureSize()));
+  }
+  InsertEditorText(line + ")\r\n");
   ShowStatus("已保存图片：" + JoinPath(folder, name));
+}
+
+void MainController::OnLargeViewAreaCut(int x, int y, PictureSize shown) {
+  const PictureSize picture = shared_->reporter.LastPictureSize();
+  if (picture.width == 0) return;
+  if (x == largePressX_ && y == largePressY_) return;  // a click cuts nothing
+  CutTemplate(LargeViewToDevice(largePressX_, largePressY_, shown, picture), LargeViewToDevice(x, y, shown, picture),
+              true);
+}
+
+void MainController::OnLargeViewAltClick(int x, int y, PictureSize shown) {
+  const PictureSize picture = shared_->reporter.LastPictureSize();
+  if (picture.width == 0) return;
+  const DevicePoint p = LargeViewToDevice(x, y, shown, picture);
+  // Offsets from the first point, which is where the pattern's place will be.
+  const bool first = pickedColours_.points.empty();
+  const int dx = first ? 0 : static_cast<int>(p.x) - pickedOrigin_.first;
+  const int dy = first ? 0 : static_cast<int>(p.y) - pickedOrigin_.second;
+  ColourPoint point;
+  std::string error;
+  if (!ColourAt(shared_->reporter.LastPicture(), p, dx, dy, point, error)) {
+    ShowStatus("没有取到颜色：" + error);
+    return;
+  }
+  if (first) pickedOrigin_ = {static_cast<int>(p.x), static_cast<int>(p.y)};
+  pickedColours_.points.push_back(point);
+  ColourPattern one{{point}};
+  ShowStatus("已取第 " + std::to_string(pickedColours_.points.size()) + " 个点：" + ColourPatternText(one) + "（X：" +
+             std::to_string(p.x) + " Y：" + std::to_string(p.y) + "），松开 Alt 写入颜色串");
+}
+
+void MainController::OnLargeViewAltReleased() {
+  if (pickedColours_.points.empty()) return;
+  const std::string line = "点击屏幕颜色(" + ColourPatternText(pickedColours_) + ")\r\n";
+  pickedColours_.points.clear();
+  InsertEditorText(line);
 }
 
 }  // namespace lingqiao::ui

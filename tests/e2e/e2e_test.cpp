@@ -5,10 +5,13 @@
 
 #include <png.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "device/adb_client.h"
 #include "platform/file_system.h"
@@ -428,6 +431,93 @@ TEST(EndToEnd, UnusablePictureFilesFailTheLineNamingTheFile) {
     EXPECT_EQ(output[1].rfind(c.reason, 0), 0u) << GbkToUtf8(output[1]);
   }
   EXPECT_TRUE(sim.Effects(0).empty());
+}
+
+// The first place in reading order where every point of a colour pattern is within
+// `tolerance` of its colour, looked for pixel by pixel; {-1, -1} where there is none.
+std::pair<int, int> FirstColourPlace(const PngImage& screen, const std::vector<std::array<int, 5>>& points,
+                                     int tolerance) {
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      bool all = true;
+      for (const auto& [dx, dy, r, g, b] : points) {
+        const int px = x + dx, py = y + dy;
+        if (px < 0 || py < 0 || px >= screen.width || py >= screen.height) {
+          all = false;
+          break;
+        }
+        const uint8_t* p = &screen.rgba[(static_cast<size_t>(py) * screen.width + px) * 4];
+        if (std::abs(p[0] - r) > tolerance || std::abs(p[1] - g) > tolerance || std::abs(p[2] - b) > tolerance) {
+          all = false;
+          break;
+        }
+      }
+      if (all) return {x, y};
+    }
+  }
+  return {-1, -1};
+}
+
+// Colours and areas through lingqiao-run: an app page shows a red and a green button of one
+// shape and one grey level, and the red one again lower down (lingqiao-sim --button). A colour
+// pattern is tapped where a plain look at the capture finds it (inside the green button); the
+// red button's picture is tapped on the first red one, and with an area around the lower one
+// there; the same picture turned purple of the same grey is not found.
+TEST(EndToEnd, ColoursAndAreasDecideWhatIsTapped) {
+  const std::string ok = "\xE7\xA1\xAE\xE5\xAE\x9A";  // 确定
+  SimulatedEmulators sim(1, {"--button", ok + ":E60000:100,400,300,480", "--button", ok + ":007500:420,400,620,480",
+                             "--button", ok + ":E60000:420,900,620,980"});
+  ASSERT_TRUE(sim.Ready());
+  auto adb = Connected(sim);
+  EXPECT_EQ(EffectsOfLine(sim, *adb, "运行应用(com.android.camera2,.Camera)"),
+            (Lines{Effect(sim, "\"start\":\"com.android.camera2/.Camera\"")}));
+  PngImage screen;
+  std::string error;
+  ASSERT_TRUE(DecodePng(adb->CaptureScreen(), screen, error)) << error;
+
+  // A green pixel with the page to its left and green again 40 pixels below: the green
+  // button's left edge (where its rounded corner allows). The tolerance at 相似度 90 is 25.
+  const auto [x, y] = FirstColourPlace(screen, {{0, 0, 0, 0x75, 0}, {-1, 0, 0xFA, 0xFA, 0xFA}, {0, 40, 0, 0x75, 0}}, 25);
+  ASSERT_GE(x, 420);
+  ASSERT_LT(x, 440);
+  ASSERT_GE(y, 400);
+  ASSERT_LT(y, 440);
+  // The red button's inside, and the same in purple of the same grey (150,0,212 against
+  // 230,0,0): the white of the text mixed in as much as it is in the red.
+  const int left = 110, top = 410, width = 180, height = 60;
+  ASSERT_TRUE(WritePngCut(screen, left, top, width, height, (sim.Folder() / "red.png").string()));
+  PngImage purple = screen;
+  for (int py = top; py < top + height; ++py) {
+    for (int px = left; px < left + width; ++px) {
+      uint8_t* p = &purple.rgba[(static_cast<size_t>(py) * purple.width + px) * 4];
+      const double white = p[1] / 255.0;
+      p[0] = static_cast<uint8_t>(std::lround(255 * white + 150 * (1 - white)));
+      p[2] = static_cast<uint8_t>(std::lround(255 * white + 212 * (1 - white)));
+    }
+  }
+  ASSERT_TRUE(WritePngCut(purple, left, top, width, height, (sim.Folder() / "purple.png").string()));
+
+  const std::string script = (sim.Folder() / "look.Wexil").string();
+  WriteWholeFile(script,
+                 "点击屏幕颜色(007500|-1,0,FAFAFA|0,40,007500)\r\n点击屏幕图片(red.png)\r\n"
+                 "点击屏幕图片(red.png,90,400,800,719,1279)\r\n");
+  size_t before = sim.Effects(0).size();
+  std::string output;
+  int code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " " + script, output);
+  EXPECT_EQ(code, 0) << output;
+  Lines effects = sim.EffectsAfter(0, before + 2);
+  EXPECT_EQ(Lines(effects.begin() + static_cast<long>(before), effects.end()),
+            (Lines{Effect(sim, "\"tap\":[" + std::to_string(x) + "," + std::to_string(y) + "]"),
+                   Effect(sim, "\"tap\":[200,440]"), Effect(sim, "\"tap\":[520,940]")}));
+
+  WriteWholeFile(script, "点击屏幕图片(purple.png)\r\n");
+  before = sim.Effects(0).size();
+  output.clear();
+  code = RunProgram(ProgramFolder() + "/lingqiao-run --device " + sim.Address(0) + " " + script, output);
+  EXPECT_EQ(code, 1) << output;
+  EXPECT_NE(output.find(GbkToUtf8("没有找到图片：purple.png（最相似处的相似度为 ")), std::string::npos) << output;
+  EXPECT_NE(output.find(GbkToUtf8("，但颜色不同：颜色的相似度为 ")), std::string::npos) << output;
+  EXPECT_EQ(sim.Effects(0).size(), before);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 //   image_bench                                   every case, ours, OpenCV's with its own
 //                                                 threads and OpenCV's on one thread
 //   image_bench --benchmark_filter=1080           the 1080x1920 screens only
+//   image_bench --benchmark_filter='BM_FindImage|OneThread'
+//                                                 ours against OpenCV's on one thread
 //
 // Each case is a synthetic app screen (tests/engine/synthetic_screen.h) of 720x1280 or
-// 1080x1920 and a 64x64 or 128x128 template cut from it at one of three places (a list row's
+// 1080x1920 and a 64x64, a 128x128 or a thin 80x16 template (a piece of a line of text) cut
+// from it at one of three places (a list row's
 // icon and text, the title bar, a row's right-hand part), then given noise of its own, as a
 // capture taken at another moment. Before timing, each case checks that the place found is the
 // one the template was cut from, for both matchers; a case where either misses stops with an
@@ -40,13 +43,15 @@ struct Case {
 
 Case CaseOf(const benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const int side = static_cast<int>(state.range(2)), place = static_cast<int>(state.range(3));
+  const int pictureWidth = static_cast<int>(state.range(2)), pictureHeight = static_cast<int>(state.range(3));
+  const int place = static_cast<int>(state.range(4));
   const GreyImage& screen = ScreenOf(width, height);
   const int unit = width / 45;
   // A list row's icon with the start of its text, the title bar, a row's right-hand part.
-  const int lefts[] = {unit / 2, width / 3, width - side - unit};
+  const int lefts[] = {unit / 2, width / 3, width - pictureWidth - unit};
   const int tops[] = {height * 2 / 5 + 3, unit * 2, height * 3 / 5 + 7};
-  Case c{&screen, testing::Cut(screen, lefts[place], tops[place], side, side), lefts[place], tops[place]};
+  Case c{&screen, testing::Cut(screen, lefts[place], tops[place], pictureWidth, pictureHeight), lefts[place],
+         tops[place]};
   testing::AddNoise(c.picture, 4, 100 + place);
   return c;
 }
@@ -94,10 +99,10 @@ void BM_OpenCvMatchTemplate(benchmark::State& state) { OpenCvMatch(state, 0); }
 void BM_OpenCvMatchTemplateOneThread(benchmark::State& state) { OpenCvMatch(state, 1); }
 
 void Cases(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "side", "place"})->Unit(benchmark::kMillisecond);
+  b->ArgNames({"w", "h", "tw", "th", "place"})->Unit(benchmark::kMillisecond);
   for (const auto& [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}}) {
-    for (int side : {64, 128}) {
-      for (int place = 0; place < 3; ++place) b->Args({w, h, side, place});
+    for (const auto& [tw, th] : {std::pair{64, 64}, std::pair{128, 128}, std::pair{80, 16}}) {
+      for (int place = 0; place < 3; ++place) b->Args({w, h, tw, th, place});
     }
   }
 }

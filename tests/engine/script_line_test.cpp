@@ -123,6 +123,15 @@ TEST(ExecuteScriptLine, AnEmptyLastPieceIsRefusedShortOfAFullSet) {
       {"屏幕点击(100,)", true},
       {"点击屏幕图片(tpl.png,80,)", false},  // a full set: on to the picture file, which is missing
       {"点击屏幕图片(tpl.png)", false},
+      // With an area, a full set too; short of one, an empty piece.
+      {"点击屏幕图片(tpl.png,80,0,0,10,10,)", false},
+      {"点击屏幕图片(tpl.png,0,0,10,)", true},
+      {"等待屏幕图片(tpl.png,100,)", false},
+      {"等待屏幕图片(tpl.png,100,0,0,10,)", true},
+      {"点击屏幕颜色(FF8800,)", true},
+      {"点击屏幕颜色(FF88,90,)", false},  // a full set: on to the colour string, which is wrong
+      {"等待屏幕颜色(FF8800|1,2,FFFFFF,)", true},
+      {"等待屏幕颜色(FF8800,0,20,0,10,10,)", false},  // on to the area, which is wrong
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -78,6 +78,15 @@ TEST(SimOptions, DefaultsAndRepeatedPorts) {
   ASSERT_TRUE(ParseSimOptions({"--popup", "领取奖励:3000"}, options, error));
   EXPECT_EQ(options.popupText, "领取奖励");
   EXPECT_EQ(options.popupEveryMs, 3000);
+  ASSERT_TRUE(ParseSimOptions({"--button", "OK:E60000:100,400,300,480", "--button", "a:b:007500:0,0,1,1"}, options, error));
+  ASSERT_EQ(options.buttons.size(), 2u);
+  EXPECT_EQ(options.buttons[0].text, "OK");
+  EXPECT_EQ(options.buttons[0].colour, 0xE60000u);
+  EXPECT_EQ(std::vector<int>({options.buttons[0].left, options.buttons[0].top, options.buttons[0].right,
+                              options.buttons[0].bottom}),
+            (std::vector<int>{100, 400, 300, 480}));
+  EXPECT_EQ(options.buttons[1].text, "a:b");  // colour and place follow the last two colons
+  EXPECT_EQ(options.buttons[1].colour, 0x007500u);
 }
 
 TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
@@ -86,7 +95,10 @@ TEST(SimOptions, UnusableArgumentsAreRefusedWithAReason) {
       {"--latency", "-1"}, {"--drop-after", "0"}, {"--frobnicate"},
       {"--port", "6556", "--plain-port", "6556"}, {"--plain-port", "x"}, {"--offline", "-5"}, {"--booting"},
       {"--late-text", "text"}, {"--late-text", ":100"}, {"--late-text", "text:soon"},
-      {"--popup", "text"}, {"--popup", ":100"}, {"--popup", "text:0"}, {"--popup"}};
+      {"--popup", "text"}, {"--popup", ":100"}, {"--popup", "text:0"}, {"--popup"},
+      {"--button", "OK:E6000:1,2,3,4"}, {"--button", "OK:E6000G:1,2,3,4"}, {"--button", "OK:E60000:1,2,3"},
+      {"--button", "OK:E60000:3,2,1,4"}, {"--button", "OK:E60000:1,4,3,4"}, {"--button", "E60000:1,2,3,4"},
+      {"--button", "OK:E60000:1,2,3,4,5"}};
   for (const auto& args : bad) {
     SimOptions options;
     std::string error;

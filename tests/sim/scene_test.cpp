@@ -203,6 +203,23 @@ TEST(Scene, TheContactsListScrollsWithSwipes) {
   EXPECT_NE(FindText(scene.Elements(packages), "WLAN"), nullptr);
 }
 
+// Buttons of their own colours on app pages only, over the page's own elements, in the dump
+// as buttons that a tap hits.
+TEST(Scene, AppPagesShowTheGivenButtons) {
+  PackageList packages;
+  Scene scene;
+  scene.SetButtons({{"red", 0xe60000, Rect{100, 400, 300, 480}}, {"green", 0x007500, Rect{420, 400, 620, 480}}});
+  EXPECT_EQ(FindText(scene.Elements(packages), "red"), nullptr);
+  scene.Open("com.android.camera2");
+  const std::vector<Element> elements = scene.Elements(packages);
+  const Element* green = FindText(elements, "green");
+  ASSERT_NE(green, nullptr);
+  EXPECT_EQ(green->className, "android.widget.Button");
+  EXPECT_EQ(HitTest(elements, 500, 440), green);
+  scene.Tap(500, 440, packages);
+  EXPECT_EQ(scene.Current().packageName, "com.android.camera2");
+}
+
 TEST(UiDump, EveryNodeHasTextBeforeBoundsOnItsOwnLine) {
   Scene scene;
   PackageList packages;
@@ -268,6 +285,12 @@ TEST(ScreenPng, ThePictureShowsWhereTheDumpSaysTheElementsAre) {
   const DecodedPng settings = Decode(EncodePng(DrawScreen(scene, packages, font)));
   EXPECT_EQ(PixelAt(settings, 700, 100), 0x3f51b5u);  // title bar
   EXPECT_EQ(PixelAt(settings, 700, 600), 0xfafafau);  // list background
+
+  scene.SetButtons({{"", 0xe60000, Rect{100, 400, 300, 480}}});
+  scene.Open("com.android.camera2");
+  const DecodedPng app = Decode(EncodePng(DrawScreen(scene, packages, font)));
+  EXPECT_EQ(PixelAt(app, 200, 440), 0xe60000u);
+  EXPECT_EQ(PixelAt(app, 50, 440), 0xfafafau);
 }
 
 TEST(ScreenPng, APopupShowsOverThePageDimmed) {

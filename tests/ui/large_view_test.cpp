@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/script_files.h"
+#include "engine/colour_pattern.h"
 #include "engine/png_image.h"
 #include "text/encoding.h"
 #include "ui/editor/sci_messages.h"
@@ -253,6 +254,70 @@ TEST_F(LargeViewTest, ACaptureThatCannotBeReadIsAMessageAndNothingIsInserted) {
             (std::vector<std::string>{"status 当前坐标 X：3 Y：2", "notice 信息：|图片没有保存：PNG 图片已损坏或不完整"}));
   EXPECT_EQ(view_.EditorText(), "");
   EXPECT_TRUE(FindFiles(scriptFolder_, "*.png", false).empty());
+}
+
+// The pattern's colour at (x, y) as a colour string writes it.
+std::string PatternHex(int x, int y) {
+  const auto p = PatternPixel(x, y);
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (int c = 0; c < 3; ++c) hex += std::string{kDigits[p[c] >> 4], kDigits[p[c] & 15]};
+  return hex;
+}
+
+TEST_F(LargeViewTest, AltClicksPickAColourPatternThatAltsReleaseWrites) {
+  ShowCapture(PatternedScreenPng(64, 48));
+  const PictureSize full{64, 48}, half{32, 24};
+  controller_->OnLargeViewAltReleased();  // nothing picked: nothing written
+  EXPECT_EQ(view_.EditorText(), "");
+  controller_->OnLargeViewAltClick(10, 5, full);
+  controller_->OnLargeViewAltClick(22, 5, full);
+  EXPECT_EQ(view_.EditorText(), "");
+  // Scaled to half: view pixel (4, 9) is the device's (9, 19).
+  controller_->OnLargeViewAltClick(4, 9, half);
+  EXPECT_EQ(view_.Panel(0), "软件提示：已取第 3 个点：" + PatternHex(9, 19) + "（X：9 Y：19），松开 Alt 写入颜色串");
+  controller_->OnLargeViewAltReleased();
+  const std::string first =
+      "点击屏幕颜色(" + PatternHex(10, 5) + "|12,0," + PatternHex(22, 5) + "|-1,14," + PatternHex(9, 19) + ")\r\n";
+  EXPECT_EQ(view_.EditorText(), first);
+  EXPECT_FALSE(view_.editorFocused);
+  // Released again, nothing more; the next pattern starts afresh, a single point too.
+  controller_->OnLargeViewAltReleased();
+  controller_->OnLargeViewAltClick(63, 47, full);
+  controller_->OnLargeViewAltReleased();
+  EXPECT_EQ(view_.EditorText(), first + "点击屏幕颜色(" + PatternHex(63, 47) + ")\r\n");
+  // The colours read agree with what the commands read from the same capture.
+  ColourPattern pattern;
+  std::string error;
+  ASSERT_TRUE(ParseColourPattern(PatternHex(10, 5) + "|12,0," + PatternHex(22, 5), pattern, error));
+  PngImage screen;
+  ASSERT_TRUE(DecodePng(view_.Picture(), screen, error));
+  const ColourMatch m = FindColourPattern(screen, pattern, 100);
+  EXPECT_TRUE(m.found);
+}
+
+TEST_F(LargeViewTest, AltClicksOnACaptureThatCannotBeReadPickNothing) {
+  ShowPicture(720, 1280);  // a header without pixels
+  controller_->OnLargeViewAltClick(3, 4, {720, 1280});
+  EXPECT_EQ(view_.Panel(0), "软件提示：没有取到颜色：PNG 图片已损坏或不完整");
+  controller_->OnLargeViewAltReleased();
+  EXPECT_EQ(view_.EditorText(), "");
+}
+
+TEST_F(LargeViewTest, CtrlShiftDragWritesTheTemplateWithAnAreaAroundIt) {
+  ShowCapture(PatternedScreenPng(200, 150));
+  const PictureSize full{200, 150};
+  controller_->OnLargeViewButtonDown(100, 60, full);
+  controller_->OnLargeViewAreaCut(119, 79, full);
+  ExpectPatternCut(InScripts("图片1.png"), 100, 60, 20, 20);
+  // Near the edge the area stops at the screen's.
+  controller_->OnLargeViewButtonDown(30, 140, full);
+  controller_->OnLargeViewAreaCut(5, 120, full);
+  ExpectPatternCut(InScripts("图片2.png"), 5, 120, 26, 21);
+  // A click cuts nothing.
+  controller_->OnLargeViewButtonDown(7, 7, full);
+  controller_->OnLargeViewAreaCut(7, 7, full);
+  EXPECT_EQ(view_.EditorText(), "点击屏幕图片(图片1.png,60,20,159,119)\r\n点击屏幕图片(图片2.png,0,80,70,149)\r\n");
 }
 
 }  // namespace

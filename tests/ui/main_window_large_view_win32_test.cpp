@@ -84,6 +84,44 @@ TEST_F(LargeViewWindowTest, OpensAtTheCapturesOwnSizeAndPicksItsPixels) {
   ::lingqiao::testing::ExpectPatternCut(Narrow((folder_ / L"Wexil" / L"图片1.png").wstring()), 10, 20, 32, 16);
 }
 
+// The pattern's colour at (x, y) as a colour string writes it.
+std::wstring PatternHex(int x, int y) {
+  const auto p = ::lingqiao::testing::PatternPixel(x, y);
+  wchar_t hex[8];
+  swprintf(hex, 8, L"%02X%02X%02X", p[0], p[1], p[2]);
+  return hex;
+}
+
+// Alt held (as the view saw it go down): clicks pick colours, and its release writes the
+// pattern; Ctrl and Shift held: a drag cuts a template and writes it with its area.
+TEST_F(LargeViewWindowTest, AltClicksPickColoursAndCtrlShiftDragsWriteAnArea) {
+  Capture(PatternedScreenPng(400, 300));
+  SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);
+  const LargeView& view = window_->LargeViewWindow();
+  ASSERT_TRUE(view.IsOpen());
+  HWND box = view.Picture().handle();
+  PostMessageW(view.handle(), WM_SYSKEYDOWN, VK_MENU, 0x20000000);
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON, 40, 30);
+  Post(box, WM_LBUTTONUP, 0, 40, 30);
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON, 52, 39);
+  Post(box, WM_LBUTTONUP, 0, 52, 39);
+  PumpUntil([&] { return StatusPanel(0).find(L"已取第 2 个点") != std::wstring::npos; });
+  EXPECT_EQ(EditorText(), L"") << "nothing before Alt goes up";
+  PostMessageW(view.handle(), WM_SYSKEYUP, VK_MENU, static_cast<LPARAM>(0xC0000000u));
+  const std::wstring colours = L"点击屏幕颜色(" + PatternHex(40, 30) + L"|12,9," + PatternHex(52, 39) + L")\r\n";
+  AwaitEditor(colours);
+  // Alt up again: a click is a click once more.
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON, 7, 8);
+  Post(box, WM_LBUTTONUP, 0, 7, 8);
+  AwaitEditor(colours + L"屏幕点击(7,8)\r\n");
+
+  Post(box, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, 100, 80);
+  Post(box, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL | MK_SHIFT, 139, 99);
+  Post(box, WM_LBUTTONUP, MK_CONTROL | MK_SHIFT, 139, 99);
+  AwaitEditor(colours + L"屏幕点击(7,8)\r\n点击屏幕图片(图片1.png,60,40,179,139)\r\n");
+  ::lingqiao::testing::ExpectPatternCut(Narrow((folder_ / L"Wexil" / L"图片1.png").wstring()), 100, 80, 40, 20);
+}
+
 TEST_F(LargeViewWindowTest, FollowsEachCaptureAndScalesDownOnlyToFitTheWorkArea) {
   Capture(PatternedScreenPng(400, 300));
   SendMessageW(Control(kLargeViewId), BM_CLICK, 0, 0);

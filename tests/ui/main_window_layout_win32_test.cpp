@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, ControlSettings) {
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"a.Wexil", L"b.wexil"}));
 
-  // The command tree holds its top item and one item per command (the twelve, then the three
+  // The command tree holds its top item and one item per command (the twelve, then the five
   // that look at the screen), then a top item with the block words; the hint tree over the
   // editor stays hidden.
   EXPECT_EQ(SendMessageW(Control(kCommandTreeId), TVM_GETCOUNT, 0, 0),

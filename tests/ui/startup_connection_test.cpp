@@ -112,6 +112,8 @@ TEST_F(StartupTest, CreationHandlerRunsItsStepsInOrderAndStartsTheThread) {
   EXPECT_EQ(view_.treeItems[0], (std::pair<std::string, int>{"系统核心支持库", -1}));
   EXPECT_EQ(view_.treeItems[12], (std::pair<std::string, int>{"延时", 0}));
   EXPECT_EQ(view_.treeItems[15], (std::pair<std::string, int>{"等待屏幕图片", 0}));
+  EXPECT_EQ(view_.treeItems[16], (std::pair<std::string, int>{"点击屏幕颜色", 0}));
+  EXPECT_EQ(view_.treeItems[17], (std::pair<std::string, int>{"等待屏幕颜色", 0}));
   EXPECT_EQ(view_.treeItems[blocks], (std::pair<std::string, int>{"流程控制", -1}));
   EXPECT_EQ(view_.treeItems[blocks + 1], (std::pair<std::string, int>{"如果屏幕有文本", blocks}));
   EXPECT_EQ(view_.treeItems.back(), (std::pair<std::string, int>{"脚本失败", blocks}));

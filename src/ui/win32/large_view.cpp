@@ -31,6 +31,7 @@ bool LargeView::Create(HWND owner) {
                               320, 240, owner, nullptr, GetModuleHandleW(nullptr), static_cast<Window*>(this));
   if (!hwnd || !box_.Create(hwnd, {0, 0, 2, 2}, kLargeViewPictureId)) return false;
   box_.onMouseMove = [this](int x, int y) {
+    if (picking_ && !AltHeld()) EndPicking();  // Alt went up while another window had the keys
     // A drag with Ctrl held shows the rectangle it cuts.
     if (pressed_ && box_.ControlHeld()) {
       box_.Mark({std::min<LONG>(press_.x, x), std::min<LONG>(press_.y, y), std::max<LONG>(press_.x, x),
@@ -45,12 +46,44 @@ bool LargeView::Create(HWND owner) {
     pressed_ = true;
     if (onLeftButtonDown) onLeftButtonDown(x, y, Shown());
   };
-  box_.onLeftButtonUp = [this](int x, int y) {
-    pressed_ = false;
-    box_.ClearMark();
-    if (onLeftButtonUp) onLeftButtonUp(x, y, Shown(), box_.ControlHeld());
-  };
+  box_.onLeftButtonUp = [this](int x, int y) { OnButtonUp(x, y); };
   return true;
+}
+
+void LargeView::OnButtonUp(int x, int y) {
+  pressed_ = false;
+  box_.ClearMark();
+  const bool click = x == press_.x && y == press_.y;
+  if (AltHeld()) {
+    // Alt picks colours with clicks; an Alt-drag does nothing.
+    if (click && onAltClick) {
+      picking_ = true;
+      onAltClick(x, y, Shown());
+    }
+  } else if (box_.ControlHeld() && box_.ShiftHeld() && onAreaCut) {
+    onAreaCut(x, y, Shown());
+  } else if (onLeftButtonUp) {
+    onLeftButtonUp(x, y, Shown(), box_.ControlHeld());
+  }
+}
+
+LRESULT LargeView::OnKey(UINT msg, WPARAM wp, LPARAM lp) {
+  if (wp != VK_MENU) return DefWindowProcW(handle(), msg, wp, lp);
+  // Alt alone would open the window menu at its release; here its release ends picking.
+  altDown_ = msg == WM_SYSKEYDOWN;
+  if (!altDown_) EndPicking();
+  return 0;
+}
+
+void LargeView::OnDeactivated() {
+  altDown_ = false;
+  EndPicking();
+}
+
+void LargeView::EndPicking() {
+  if (!picking_) return;
+  picking_ = false;
+  if (onAltReleased) onAltReleased();
 }
 
 void LargeView::Open(const std::string& png) {
@@ -147,6 +180,8 @@ LRESULT LargeView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE: PlacePicture(); return 0;
     case WM_CLOSE: ShowWindow(handle(), SW_HIDE); return 0;
     case WM_KEYDOWN: if (wp == VK_ESCAPE) ShowWindow(handle(), SW_HIDE); return 0;
+    case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_KEYUP: return OnKey(msg, wp, lp);
+    case WM_ACTIVATE: if (LOWORD(wp) == WA_INACTIVE) OnDeactivated(); return DefWindowProcW(handle(), msg, wp, lp);
     default: return DefWindowProcW(handle(), msg, wp, lp);
   }
 }

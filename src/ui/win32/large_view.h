@@ -2,7 +2,8 @@
 // capture at its own size (scaled down only as far as the work area needs) in a picture box,
 // and reporting the mouse with the size the picture is shown at. The user may make it smaller
 // or larger: the picture is then scaled to fit, the whole screen still in sight. Closing it
-// hides it.
+// hides it. With Alt held, clicks pick colours; with Ctrl and Shift, a drag cuts a template
+// with its area.
 #pragma once
 
 #include <windows.h>
@@ -37,6 +38,13 @@ class LargeView : public Window {
   std::function<void(int x, int y, PictureSize shown)> onMouseMove;
   std::function<void(int x, int y, PictureSize shown)> onLeftButtonDown;
   std::function<void(int x, int y, PictureSize shown, bool ctrl)> onLeftButtonUp;
+  // A drag with Ctrl and Shift held, in place of onLeftButtonUp.
+  std::function<void(int x, int y, PictureSize shown)> onAreaCut;
+  // A click with Alt held, in place of onLeftButtonUp; and the end of picking: Alt released
+  // (in this window, or seen up at the next move of the mouse over the picture) or the window
+  // left.
+  std::function<void(int x, int y, PictureSize shown)> onAltClick;
+  std::function<void()> onAltReleased;
 
  private:
   friend class Window;  // Dispatch calls Handle
@@ -49,11 +57,20 @@ class LargeView : public Window {
   void FollowPicture();
   // Places the box in the client area as it is now (after the user sized the window).
   void PlacePicture();
+  // Alt as this window saw it go down, or as the system has it now.
+  bool AltHeld() const { return altDown_ || (GetKeyState(VK_MENU) & 0x8000) != 0; }
+  // Ends picking colours, when any were picked.
+  void EndPicking();
+  void OnButtonUp(int x, int y);
+  LRESULT OnKey(UINT msg, WPARAM wp, LPARAM lp);
+  void OnDeactivated();
 
   PictureBox box_;
   SIZE pictureSize_ = {};  // the size of the picture shown, to tell a new size from the same
   POINT press_ = {};  // where the left button went down
   bool pressed_ = false;
+  bool altDown_ = false;  // a key-down of Alt came here, and its key-up not yet
+  bool picking_ = false;  // colours were picked since Alt went down
 };
 
 }  // namespace lingqiao::ui

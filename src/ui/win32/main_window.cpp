@@ -368,6 +368,9 @@ void MainWindow::ConnectEvents() {
   largeViewWindow_.onLeftButtonUp = [&c](int x, int y, PictureSize shown, bool ctrl) {
     c.OnLargeViewButtonUp(x, y, shown, ctrl);
   };
+  largeViewWindow_.onAreaCut = [&c](int x, int y, PictureSize shown) { c.OnLargeViewAreaCut(x, y, shown); };
+  largeViewWindow_.onAltClick = [&c](int x, int y, PictureSize shown) { c.OnLargeViewAltClick(x, y, shown); };
+  largeViewWindow_.onAltReleased = [&c] { c.OnLargeViewAltReleased(); };
   commandTree_.onSelectionChanged = [&c] { c.OnCommandTreeSelectionChanged(); };
   commandTree_.onDoubleClick = [&c] { c.OnCommandTreeDoubleClicked(); };
   scriptList_.onDoubleClick = [&c] { c.OpenLibraryScript(); };

@@ -31,6 +31,7 @@ class PictureBox : public Window {
 
   // Whether Ctrl was held at the last mouse message (its key flags). UI thread.
   bool ControlHeld() const { return (mouseKeys_ & MK_CONTROL) != 0; }
+  bool ShiftHeld() const { return (mouseKeys_ & MK_SHIFT) != 0; }
 
   // The pointer in the box's client coordinates; while the left button is held the box keeps
   // the pointer, so a release beyond its edges still arrives (with coordinates beyond them).
