@@ -256,7 +256,12 @@ void MainController::ConnectCheckedDevice(Shared& shared, const std::string& add
     if (adbPath.empty() || !client->adb->UseStartedServer(adbPath)) {
       client->reporter->AppendOutput("ADB服务未开启，无法连接");
     } else {
-      ReadyWait wait = DefaultReadyWait([client] { return !client->wanted; });
+      // The wait stays with the client's connection (adb's connection handler keeps it), so it
+      // holds the client weakly: a client holding itself would never go.
+      ReadyWait wait = DefaultReadyWait([weak = std::weak_ptr<DeviceClient>(client)] {
+        const std::shared_ptr<DeviceClient> held = weak.lock();
+        return !held || !held->wanted;
+      });
       const ReadinessProbe probe = ProbeOf(shared);
       wait.probe = wait.offlineProbe = probe;
       connected = lingqiao::ConnectToEmulator(*client->adb, *client->reporter, address, wait);
