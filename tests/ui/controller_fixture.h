@@ -55,6 +55,15 @@ class Gate {
   bool open_ = true;
 };
 
+// An emulator as the search finds it by its port.
+inline FoundEmulator Found(const std::string& brand, const std::string& address) {
+  FoundEmulator emulator;
+  emulator.brand = brand;
+  emulator.address = address;
+  emulator.sources = kFoundByPortRule;
+  return emulator;
+}
+
 class ControllerTest : public ::testing::Test {
  protected:
   // `waitingClock`: pauses really pass (for stops inside a wait); otherwise none waits.

@@ -23,14 +23,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-FoundEmulator Found(const std::string& brand, const std::string& address) {
-  FoundEmulator emulator;
-  emulator.brand = brand;
-  emulator.address = address;
-  emulator.sources = kFoundByPortRule;
-  return emulator;
-}
-
 bool Has(const Lines& lines, const std::string& wanted) {
   for (const std::string& line : lines) {
     if (line.find(wanted) != std::string::npos) return true;

@@ -16,14 +16,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-FoundEmulator Found(const std::string& brand, const std::string& address) {
-  FoundEmulator emulator;
-  emulator.brand = brand;
-  emulator.address = address;
-  emulator.sources = kFoundByPortRule;
-  return emulator;
-}
-
 const std::vector<FoundEmulator> kMuMuAndUnnamed = {Found("MuMu模拟器", "127.0.0.1:16416"),
                                                     Found("", "127.0.0.1:7777")};
 
